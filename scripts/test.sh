@@ -14,13 +14,13 @@ SKBUILD_CMAKE_DEFINE="VEMAR_BUILD_TESTS=ON" \
   "$PY" -m pip install -q --disable-pip-version-check --no-build-isolation .
 
 echo "== C++ tests"
-ctest --test-dir build/py/sdk-core --output-on-failure -j "$JOBS"
+ctest --test-dir build/py --output-on-failure -j "$JOBS"
 
 echo "== C++ tests under ASan+UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEMAR_SANITIZE=ON \
   -DVEMAR_BUILD_PYTHON=OFF -DVEMAR_BUILD_TESTS=ON >/dev/null
 cmake --build build/asan
-ctest --test-dir build/asan/sdk-core --output-on-failure -j "$JOBS"
+ctest --test-dir build/asan --output-on-failure -j "$JOBS"
 
 echo "== Python tests"
 "$PY" -m pytest -q --timeout 120 -p no:cacheprovider tests "$@"

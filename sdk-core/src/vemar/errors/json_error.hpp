@@ -8,6 +8,9 @@ namespace sdk_core::vemar {
 // read from it. `message` is the full description the user reads.
 struct JsonError {
     std::string message;
+
+    std::string display() const { return message; }
+    std::string debug() const;
 };
 
 }  // namespace sdk_core::vemar

@@ -1,0 +1,41 @@
+#include "logging/log.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "logging/logger.hpp"
+
+namespace sdk_core::logging {
+
+namespace {
+
+// The installed logger is never destroyed: detached threads may log until the process ends.
+std::atomic<Logger*> installed{nullptr};
+
+}  // namespace
+
+void detail::vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args) {
+    if (Logger* logger = installed.load(std::memory_order_acquire)) {
+        logger->vlog(level, target, format, args);
+    }
+}
+
+std::expected<void, std::string> setup_logger(std::uint64_t mode) {
+    const std::filesystem::path dir = "./log";
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        return std::unexpected(error.message());
+    }
+
+    auto logger = std::make_unique<Logger>(mode, dir);
+    Logger* expected = nullptr;
+    if (!installed.compare_exchange_strong(expected, logger.get(), std::memory_order_acq_rel)) {
+        return std::unexpected(std::string("a logger is already installed"));
+    }
+    detail::max_level.store(static_cast<std::uint8_t>(logger.release()->max_level()), std::memory_order_release);
+    return {};
+}
+
+}  // namespace sdk_core::logging

@@ -1,0 +1,72 @@
+#pragma once
+
+// The log-site API of the core and the set-up of the process-wide logger.
+//
+// A log site names its level, its target and a fmt format string with arguments:
+//
+//     constexpr std::string_view kTarget = "sdk_core::vemar::ws_connector";
+//     VLOG_DEBUG(kTarget, "[method call] = {}", text);
+//
+// The macros test the process-wide maximum level (one atomic load) before anything else, so a
+// disabled record neither evaluates its arguments nor formats its message.
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/core.h>
+
+namespace sdk_core::logging {
+
+// From most to least severe; the numbering is what the maximum level is compared against.
+enum class Level : std::uint8_t { Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
+
+namespace detail {
+
+// Least severe level any record may have to be written; 0 lets nothing through, which is the
+// state until a logger is installed.
+inline std::atomic<std::uint8_t> max_level{0};
+
+// Hands the record to the installed logger, which applies its filters and formats the message
+// only when some output will write it.
+void vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
+
+}  // namespace detail
+
+// True when records of this level can be written at all (before the per-target rules).
+inline bool enabled(Level level) noexcept {
+    return static_cast<std::uint8_t>(level) <= detail::max_level.load(std::memory_order_relaxed);
+}
+
+// Writes one record. The arguments are evaluated by the caller; prefer the VLOG_* macros where
+// computing an argument costs something.
+template <typename... Args>
+void log(Level level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+    if (enabled(level)) {
+        detail::vlog(level, target, format, fmt::make_format_args(args...));
+    }
+}
+
+// Installs the one logger of the process with the level filter of `mode`: creates "./log",
+// opens the three daily files there and writes to them and to standard output from then on.
+// Fails with the operating system's error text when the directory cannot be created, or when a
+// logger is already installed (that one stays in place).
+std::expected<void, std::string> setup_logger(std::uint64_t mode);
+
+}  // namespace sdk_core::logging
+
+#define VLOG(level, target, ...)                                      \
+    do {                                                              \
+        if (::sdk_core::logging::enabled(level)) {                    \
+            ::sdk_core::logging::log((level), (target), __VA_ARGS__); \
+        }                                                             \
+    } while (0)
+
+#define VLOG_ERROR(target, ...) VLOG(::sdk_core::logging::Level::Error, target, __VA_ARGS__)
+#define VLOG_WARN(target, ...) VLOG(::sdk_core::logging::Level::Warn, target, __VA_ARGS__)
+#define VLOG_INFO(target, ...) VLOG(::sdk_core::logging::Level::Info, target, __VA_ARGS__)
+#define VLOG_DEBUG(target, ...) VLOG(::sdk_core::logging::Level::Debug, target, __VA_ARGS__)
+#define VLOG_TRACE(target, ...) VLOG(::sdk_core::logging::Level::Trace, target, __VA_ARGS__)
