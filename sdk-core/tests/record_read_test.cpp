@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "vemar/record/ta_status.hpp"
+#include "vemar/types/ta_status.hpp"
 
 namespace sdk_core::vemar::record {
 namespace {
 
 using nlohmann::json;
+using types::TAStatus;
 
 // --- fixtures ------------------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 
 #include "vemar/record/table.hpp"
 
-namespace sdk_core::vemar::record {
+namespace sdk_core::vemar::types {
 
 // The status record that a reply may carry as its member "TAStatus".
 struct TAStatus {
@@ -21,7 +21,8 @@ struct TAStatus {
     bool is_error() const { return code != 0 || (erro && *erro != "0"); }
 };
 
-constexpr auto record_table(of<TAStatus>) {
+constexpr auto record_table(record::of<TAStatus>) {
+    using namespace record;
     return describe("TAStatus",
                     field("date", &TAStatus::date),
                     field("time", &TAStatus::time),
@@ -31,4 +32,4 @@ constexpr auto record_table(of<TAStatus>) {
                     field("erro", &TAStatus::erro, optional));
 }
 
-}  // namespace sdk_core::vemar::record
+}  // namespace sdk_core::vemar::types

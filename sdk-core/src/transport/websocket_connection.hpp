@@ -1,0 +1,72 @@
+#pragma once
+
+// The one WebSocket to the trading server. Each connection has an I/O thread of its own that reads
+// every frame as it arrives and keeps the ping schedule on a timer; both report into the incoming
+// channel. The thread and its handlers share the connection's state, so the connection object can
+// be released while they run; the thread ends by itself once the socket is done and the ping
+// schedule has stopped.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "transport/transport_message.hpp"
+#include "transport/url.hpp"
+#include "util/channel.hpp"
+#include "vemar/errors/error.hpp"
+
+namespace sdk_core::transport {
+
+// Bounds on the waits of a connection, so that neither a silent server nor a stuck socket can
+// hold a caller forever.
+struct ConnectionTimeouts {
+    // TCP connection, TLS and the WebSocket handshake together, redirects included.
+    std::chrono::milliseconds open{std::chrono::seconds(10)};
+    // From a close frame to the end of the closing handshake, and again for the server to close
+    // TCP after it; the socket is cut off when either runs out.
+    std::chrono::milliseconds close{std::chrono::seconds(5)};
+    // One send waiting for its frame to be written; the socket is cut off after it.
+    std::chrono::milliseconds send{std::chrono::seconds(30)};
+};
+
+class WebsocketConnection {
+public:
+    // The state shared with the I/O thread; defined with the implementation.
+    class Io;
+
+    // Opens the WebSocket at `url` ("ws" or "wss"; the port defaults to 80 and 443), following
+    // up to 254 redirects, and starts its I/O thread, which takes its own copies of `incoming`.
+    // A failed opening returns a MessageError saying what went wrong, logs nothing and starts no
+    // thread. `pong_inteval` is the ping interval in seconds; after `missed_count` unanswered
+    // pings in a row (when at least 1) the connection is given up.
+    static vemar::Result<std::unique_ptr<WebsocketConnection>> connect(
+        const Url& url, std::optional<std::uint32_t> sdk_id, util::Sender<TransportMessage> incoming,
+        std::uint64_t pong_inteval, std::int64_t missed_count, ConnectionTimeouts timeouts = {});
+
+    // Writes `text` as one text frame and returns once it is written, or with the error that
+    // kept it from being written (the connection is closing or gone, or the write failed).
+    vemar::Result<void> send(std::string text);
+
+    // Starts the closing handshake (one close frame without code or reason, however often this is
+    // called) and tells the ping schedule to stop. Returns at once and reports no error.
+    void shutdown();
+
+    // Logs the release; the connection itself goes on until it ends by itself or is shut down.
+    ~WebsocketConnection();
+
+    WebsocketConnection(const WebsocketConnection&) = delete;
+    WebsocketConnection& operator=(const WebsocketConnection&) = delete;
+
+private:
+    WebsocketConnection(std::optional<std::uint32_t> sdk_id, std::shared_ptr<Io> io);
+
+    std::optional<std::uint32_t> sdk_id_;
+    std::shared_ptr<Io> io_;
+};
+
+// "None", or "Some(" the number ")", as the SDK id appears in log lines.
+std::string sdk_id_debug(std::optional<std::uint32_t> sdk_id);
+
+}  // namespace sdk_core::transport

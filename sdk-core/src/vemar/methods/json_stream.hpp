@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "vemar/errors/json_error.hpp"
+
+namespace sdk_core::vemar::methods {
+
+// Reads the JSON values that stand one after another in one text, one value per call, never
+// looking further than the value it reads. Blanks, tabs, line feeds and carriage returns may
+// precede each value. A number, true, false or null must be followed by white space, one of
+// `"` `,` `:` `[` `]` `{` `}` or the end of the text. Arrays and objects nest at most 127 levels.
+// Values come out as the system's JSON model holds them: integers as signed or unsigned, other
+// numbers as doubles, objects ordered by key with a repeated key keeping its last value.
+//
+// A syntax error is a JsonError whose text is a description of the fault followed by
+// " at line L column C": L counts lines from 1, C counts the bytes of that line up to and
+// including the faulty one (at the end of the text, all the bytes of the last line).
+// Malformed input never makes the reader throw; after an error it must not be used again.
+class JsonStream {
+public:
+    explicit JsonStream(std::string_view text) noexcept : text_(text) {}
+
+    // The next value, or no value when only white space is left.
+    std::expected<std::optional<nlohmann::json>, JsonError> next();
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace sdk_core::vemar::methods

@@ -1,0 +1,116 @@
+#include "vemar/models/futopt/modify.hpp"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "vemar/models/utils/dates.hpp"
+#include "vemar/types/numbered_keys.hpp"
+
+namespace sdk_core::vemar::models::futopt {
+namespace {
+
+using constants::FutOptPriceType;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
+    if (text.size() != lower_word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower_word[i]) return false;
+    }
+    return true;
+}
+
+// The floating-point text grammar of the usual number readers: an optional sign, then either
+// "inf", "infinity" or "nan" in any case, or digits with an optional point (a digit on at least
+// one side) and an optional exponent with its own optional sign and at least one digit.
+bool is_float_text(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity") ||
+        equals_ignoring_case(text, "nan")) {
+        return true;
+    }
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponent_start = i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        if (i == exponent_start) return false;
+    }
+    return i == text.size();
+}
+
+// The numbered keys of one order of a batch lot change.
+struct LotEntry {
+    std::string lino;
+    std::string txse;
+    std::int64_t ttva = 0;
+};
+
+constexpr auto record_table(record::of<LotEntry>) {
+    using namespace record;
+    return describe("LotEntry", field("lino", &LotEntry::lino), field("txse", &LotEntry::txse),
+                    field("ttva", &LotEntry::ttva));
+}
+
+}  // namespace
+
+FutOptModifyPrice FutOptModifyPrice::make(std::string txse, std::string order_no, std::string date,
+                                          std::string stock_no, constants::FutOptMarketType market_type,
+                                          FutOptPriceType price_type, std::optional<std::string> new_price,
+                                          std::optional<FutOptPriceType> new_price_type) {
+    if (!new_price_type && new_price) new_price_type = FutOptPriceType::Limit;
+    return FutOptModifyPrice{std::move(txse), std::move(order_no), std::move(date), "1", market_type,
+                             price_type,      std::move(stock_no), std::move(new_price), new_price_type};
+}
+
+std::expected<void, OrderParamError> FutOptModifyPrice::check() const {
+    if (!new_price_type) {
+        if (new_price) return {};
+        return std::unexpected(OrderParamError::ModifyPriceParamError{});
+    }
+    if (*new_price_type == FutOptPriceType::Limit) {
+        if (!new_price) return std::unexpected(OrderParamError::NoPriceError{});
+        if (price_type == FutOptPriceType::Market || price_type == FutOptPriceType::RangeMarket) {
+            return std::unexpected(OrderParamError::ModifyPricePriceFlagMarketChangeToOtherError{});
+        }
+        if (!is_float_text(*new_price)) return std::unexpected(OrderParamError::PriceFormatError{*new_price});
+        return {};
+    }
+    if (new_price) return std::unexpected(OrderParamError::HavePriceError{});
+    if (*new_price_type == FutOptPriceType::Market) {
+        return std::unexpected(OrderParamError::ModifyPricePriceFlagOtherChangeToMarketError{});
+    }
+    return {};
+}
+
+FutOptModifyLot FutOptModifyLot::make(std::string txse, std::string order_no, std::string date,
+                                      constants::FutOptMarketType market_type, std::string symbol,
+                                      std::int64_t new_quantity) {
+    return FutOptModifyLot{std::move(txse), std::move(order_no), std::move(date), "1",
+                           market_type,     std::move(symbol),   new_quantity};
+}
+
+void write_members(const FutOptBatchModifyLotRequest& request, nlohmann::json& body, std::string_view date) {
+    body["_oxtp"] = "20";
+    body["date"] = std::string(date);
+    types::write_numbered(request.orders, body, [](const FutOptModifyLot& order) {
+        return LotEntry{std::string(constants::batch_market_code(order.market_type)), order.txse, order.new_quantity};
+    });
+}
+
+void write_members(const FutOptBatchModifyLotRequest& request, nlohmann::json& body) {
+    write_members(request, body, utils::format_date(utils::local_date(), utils::DatePattern::Compact));
+}
+
+}  // namespace sdk_core::vemar::models::futopt
