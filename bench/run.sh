@@ -10,8 +10,11 @@ for b in bench/bench_*.py; do
   echo "== $b"
   "$PY" "$b" || status=1
 done
-if [ -d build/bench ]; then
-  for b in build/bench/bench_*; do
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMAR_BUILD_BENCH=ON \
+  -DVEMAR_BUILD_TESTS=OFF -DVEMAR_BUILD_PYTHON=OFF >/dev/null
+cmake --build build/bench >/dev/null
+if [ -d build/bench/bench ]; then
+  for b in build/bench/bench/bench_*; do
     [ -x "$b" ] || continue
     echo "== $b"
     "$b" || status=1

@@ -1,0 +1,69 @@
+// Cost of the message layer on the path of every order and every notification: writing a stock
+// order's request text, parsing an incoming notification, and reading a reply record.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "vemar/methods/incoming_message.hpp"
+#include "vemar/models/auth/account.hpp"
+#include "vemar/models/stock/batch.hpp"
+#include "vemar/record/read.hpp"
+#include "vemar/types/command.hpp"
+#include "vemar/types/method_call.hpp"
+#include "vemar/types/stock/requests.hpp"
+
+namespace {
+
+using namespace sdk_core::vemar;
+
+template <class F>
+void measure(const char* name, F&& body) {
+    constexpr int kWarmup = 10'000;
+    constexpr int kRuns = 200'000;
+    std::size_t sink = 0;
+    for (int i = 0; i < kWarmup; ++i) sink += body();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) sink += body();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double ns = std::chrono::duration<double, std::nano>(elapsed).count() / kRuns;
+    std::printf("%-44s %9.0f ns/op  (%d runs, checksum %zu)\n", name, ns, kRuns, sink);
+}
+
+}  // namespace
+
+int main() {
+    types::Command<types::stock::Order> command;
+    command.account = models::auth::Account{"6460", "1234567", "stock", "王小明"};
+    command.stock_common = types::StockCommon{std::nullopt, std::nullopt, "1", "0", 2};
+    command.data.stock_no = "2881";
+    command.data.price = "66.5";
+    command.data.quantity = 2000;
+    command.data.user_def = "bench";
+
+    std::uint32_t counter = 0;
+    measure("stock order request text (header + body)", [&] {
+        const std::string id = types::call_id_text(counter++);
+        const std::string header = types::request_header("SetXBFTXOrd", "ICPXBF", id);
+        auto body = types::write_body(command);
+        return types::request_text(header, *body).size();
+    });
+
+    const std::string notification =
+        R"({"_c":"x","_t":"a.b.XBFTXORD","U":"u"})"
+        R"({"domn":1,"_oxtp":0,"comp":"6460","sett":"1234567","symb":"2881","losh":1,"txpr":"66.5",)"
+        R"("ausq":2000,"ordn":"A0001","txen":"委託成功","txec":"0000","date":"20261212"})";
+    measure("parse order notification", [&] {
+        auto parsed = methods::parse_incoming_message(notification);
+        return parsed ? parsed->variant.index() : std::size_t{99};
+    });
+
+    const nlohmann::json batch_row = nlohmann::json::parse(
+        R"({"_oxtp":15,"date":"20261212","comp":6460,"sett":"1234567","txse":"0000123"})");
+    measure("read BatchResult (object form)", [&] {
+        auto row = sdk_core::vemar::record::read<models::stock::BatchResult>(batch_row);
+        return row ? row->date.size() : std::size_t{0};
+    });
+    return 0;
+}
