@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logging/log.hpp"
+#include "vemar/models/utils/reply_members.hpp"
 #include "vemar/record/read.hpp"
 
 namespace sdk_core::vemar::models::futopt {
@@ -153,20 +154,11 @@ std::expected<FutOptOrderResult, JsonError> FutOptOrderResult::deserialize(json&
 }
 
 std::expected<FutOptOrderResult, SdkError> FutOptOrderResult::from_reply(const json& reply) {
-    const auto member = reply.is_object() ? reply.find("XBFTXORD") : reply.end();
-    if (member == reply.end()) return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
-    auto result = deserialize(*member);
-    if (!result) return std::unexpected(SdkError(SdkError::ResponseParseError{std::move(result.error().message)}));
-    return std::move(*result);
+    return utils::member_from_reply(reply, "XBFTXORD", [](const json& value) { return deserialize(value); });
 }
 
 std::expected<std::vector<FutOptOrderResult>, SdkError> FutOptOrderResult::list_from_reply(const json& reply) {
-    const auto outer = reply.is_object() ? reply.find("XBFTXORDS") : reply.end();
-    const bool found = outer != reply.end() && outer->is_object() && outer->contains("XBFTXORDS");
-    if (!found) return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
-    auto list = record::read_list(outer->at("XBFTXORDS"), [](const json& element) { return deserialize(element); });
-    if (!list) return std::unexpected(SdkError(SdkError::ResponseParseError{std::move(list.error().message)}));
-    return std::move(*list);
+    return utils::list_from_reply(reply, "XBFTXORDS", "XBFTXORDS", [](const json& value) { return deserialize(value); });
 }
 
 }  // namespace sdk_core::vemar::models::futopt
