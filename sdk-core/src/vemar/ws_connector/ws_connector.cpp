@@ -1,0 +1,184 @@
+#include "vemar/ws_connector/ws_connector.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "vemar/json/writer.hpp"
+#include "vemar/record/text_form.hpp"
+
+namespace sdk_core::vemar {
+namespace {
+
+constexpr std::string_view kTarget = "sdk_core::vemar::ws_connector";
+
+// How long disconnect waits for the loop to run its ending sequence. The loop wakes on the signal at
+// once; only an item it is still busy with can delay it, so this bound is never reached in practice.
+constexpr std::chrono::seconds kLoopEndWait{10};
+
+// The password of the logins, in the log lines only; the wire carries it unchanged.
+constexpr std::string_view kSecretKey = "auin";
+constexpr std::string_view kMask = "********";
+
+}  // namespace
+
+namespace detail {
+
+std::string quoted_debug_form(std::string_view debug_form, std::optional<std::size_t> max_chars) {
+    std::size_t end = debug_form.size();
+    if (max_chars) {
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i < debug_form.size(); ++i) {
+            // A character starts at every byte that is not a UTF-8 continuation byte.
+            if ((static_cast<unsigned char>(debug_form[i]) & 0xC0) == 0x80) continue;
+            if (chars == *max_chars) {
+                end = i;
+                break;
+            }
+            ++chars;
+        }
+    }
+    std::string out;
+    record::append_quoted(out, debug_form.substr(0, end));
+    return out;
+}
+
+}  // namespace detail
+
+WsConnector::WsConnector(transport::Url url, SigningKey signing_key, std::optional<std::uint32_t> sdk_id,
+                         std::chrono::steady_clock::duration call_timeout, util::Sender<Report> report_sender,
+                         util::Sender<vemar_sdk::SdkEvent> event_sender, std::optional<std::uint64_t> pong_inteval,
+                         std::optional<std::int64_t> missed_count)
+    : url_(std::move(url)),
+      signing_key_(std::move(signing_key)),
+      sdk_id_(sdk_id),
+      call_timeout_(call_timeout),
+      report_sender_(std::move(report_sender)),
+      event_sender_(std::move(event_sender)),
+      pong_inteval_(pong_inteval.value_or(30)),
+      missed_count_(missed_count.value_or(2)),
+      status_(std::make_shared<ConnectionStatus>()),
+      registry_(std::make_shared<transport::WaitingCallRegistry>()) {}
+
+WsConnector::~WsConnector() {
+    disconnect();
+    VLOG_INFO(kTarget, "dropping vemar websocket connector");
+}
+
+Result<void> WsConnector::connect() {
+    auto [incoming_sender, incoming_receiver] = util::Channel<transport::TransportMessage>::unbounded();
+    auto opened = transport::WebsocketConnection::connect(url_, sdk_id_, incoming_sender, pong_inteval_,
+                                                          missed_count_);
+    if (!opened) return fail(std::move(opened.error()));
+    std::shared_ptr<transport::WebsocketConnection> connection = std::move(*opened);
+
+    // The earlier loop ends before the new connection counts, so that its end cannot touch the new
+    // connection's flag, waiting calls or events.
+    stop_loop();
+
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(status_->mutex);
+        generation = ++status_->generation;
+        if (!event_sender_.send(vemar_sdk::SdkEvent::Connected{})) {
+            VLOG_ERROR(kTarget, "send ws connected info error");
+        }
+        status_->connected.store(true);
+    }
+    connection_ = connection;
+    loop_ = std::make_shared<LoopLink>(generation);
+    loop_wake_ = incoming_sender;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    VLOG_TRACE(kTarget, "Starting handle_incoming_messages");
+    LoopInputs inputs{std::move(incoming_receiver), loop_,           call_timeout_, sdk_id_, report_sender_,
+                      event_sender_,                 registry_,       status_,       connection};
+    try {
+        std::thread(handle_incoming_messages, std::move(inputs)).detach();
+    } catch (const std::system_error& error) {
+        // Without its loop the connection could deliver nothing: give it up as a lost one.
+        connection->shutdown();
+        {
+            std::lock_guard lock(status_->mutex);
+            status_->connected.store(false);
+        }
+        return fail(MessageError{error.what()});
+    }
+    return {};
+}
+
+void WsConnector::disconnect() {
+    if (connection_) connection_->shutdown();
+    stop_loop();
+}
+
+void WsConnector::stop_loop() {
+    if (!loop_) return;
+    loop_->signal();
+    if (loop_wake_) loop_wake_->close();
+    loop_->wait_ended(kLoopEndWait);
+}
+
+std::uint32_t WsConnector::next_request_id() { return call_counter_.fetch_add(1); }
+
+Result<void> WsConnector::sign_params(nlohmann::json& body) const {
+    if (!signing_key_) return {};
+    std::string fields;
+    std::string data;
+    bool first = true;
+    // The object keeps its members in byte order of their keys, the order they are written in.
+    for (const auto& [key, value] : body.items()) {
+        if (!first) {
+            fields += ',';
+            data += ',';
+        }
+        first = false;
+        fields += key;
+        if (value.is_string()) {
+            data += value.get_ref<const std::string&>();
+        } else {
+            json::write_to(data, value);
+        }
+    }
+    auto signature = cert::sign_base64(*signing_key_, data);
+    if (!signature) return fail(SdkError::CertError{std::move(signature.error())});
+    body["_sigs"] = cert::serial_number_text(*signing_key_);
+    body["_sigf"] = std::move(fields);
+    body["_sign"] = std::move(*signature);
+    return {};
+}
+
+Result<transport::PendingReply> WsConnector::send_body(const types::CallDescriptor& call,
+                                                       const std::string& call_id, const std::string& header,
+                                                       nlohmann::json body) {
+    if (call.is_signed) {
+        if (auto signed_ok = sign_params(body); !signed_ok) return fail(std::move(signed_ok.error()));
+    }
+    std::string text = types::request_text(header, body);
+    if (logging::enabled(logging::Level::Debug)) {
+        const auto secret = body.find(kSecretKey);
+        if (secret != body.end()) {
+            *secret = kMask;
+            VLOG_DEBUG(kTarget, "[method call] = {}", types::request_text(header, body));
+        } else {
+            VLOG_DEBUG(kTarget, "[method call] = {}", text);
+        }
+    }
+    transport::PendingReply pending = registry_->register_call(call_id);
+    if (!connection_) {
+        registry_->deregister(call_id);
+        return fail(ConnectionClosed{});
+    }
+    if (auto sent = connection_->send(std::move(text)); !sent) {
+        registry_->deregister(call_id);
+        return fail(std::move(sent.error()));
+    }
+    return pending;
+}
+
+Result<nlohmann::json> wait_pending_reply(transport::PendingReply pending) {
+    transport::Reply reply = transport::wait_for_reply(kCallTimeout, pending);
+    if (!reply) return fail(std::move(reply.error()));
+    return types::check_reply(std::move(*reply));
+}
+
+}  // namespace sdk_core::vemar
