@@ -1,0 +1,18 @@
+#pragma once
+
+// Event recovery: asks the trading server to send again the order and fill events of the user's
+// accounts, and tells how many per account and topic it recovers.
+
+#include <vector>
+
+#include "vemar/errors/error.hpp"
+#include "vemar/models/recover.hpp"
+#include "vemar/vemar_sdk/sdk.hpp"
+
+namespace sdk_core::vemar::vemar_sdk {
+
+// NotLoginError before any login; otherwise the call's error, or the rows of the reply. A reply
+// that is not the recovery record at all counts as nothing recovered.
+Result<std::vector<models::Recover>> recover_event_data(const Sdk& sdk);
+
+}  // namespace sdk_core::vemar::vemar_sdk
