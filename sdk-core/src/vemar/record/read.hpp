@@ -231,6 +231,10 @@ inline constexpr const ReadPlan& read_plan() {
 
 template <Described T>
 std::expected<T, JsonError> read(Source source) {
+    // A table whose fields are all off the wire describes a record that is read through a
+    // conversion of its own; reading it here would accept any value and give an empty record.
+    static_assert(ReadPlanData<table<T>>::count > 0 || std::remove_cvref_t<decltype(table<T>)>::size == 0,
+                  "this record has no wire form: read it through its own conversion");
     T out{};
     if (auto ok = read_record(read_plan<table<T>>(), &out, source); !ok) {
         return std::unexpected(std::move(ok.error()));

@@ -68,12 +68,17 @@ std::optional<std::string> notify_message(const nlohmann::json& body);
 
 namespace detail {
 
-// Records that are read through a conversion of their own (order results) bring a static `read`;
-// the others are read straight from their field table.
+// Records that are read through a conversion of their own (order results) bring a static `read`
+// (stock) or `deserialize` (futures and options); the others are read straight from their field
+// table.
 template <class R>
 std::expected<R, JsonError> read_notified(nlohmann::json&& body) {
     if constexpr (requires { { R::read(std::move(body)) } -> std::same_as<std::expected<R, JsonError>>; }) {
         return R::read(std::move(body));
+    } else if constexpr (requires {
+                             { R::deserialize(std::move(body)) } -> std::same_as<std::expected<R, JsonError>>;
+                         }) {
+        return R::deserialize(std::move(body));
     } else {
         return record::read<R>(std::move(body));
     }

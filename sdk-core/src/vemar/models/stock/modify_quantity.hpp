@@ -1,0 +1,36 @@
+#pragma once
+
+// The request data of changing the quantity of one stock order. The futures and options lot change
+// (`futopt::FutOptModifyLot`) has the same layout and is written with the same keys.
+
+#include <cstdint>
+#include <string>
+
+#include "vemar/constants/order_enums.hpp"
+#include "vemar/record/table.hpp"
+
+namespace sdk_core::vemar::models::stock {
+
+struct ModifyQuantity {
+    std::string txse;
+    std::string order_no;  // empty when the order has none
+    std::string date;
+    std::string asty;
+    constants::MarketType market_type = constants::MarketType::Common;
+    std::string stock_no;
+    std::int64_t new_quantity = 0;
+};
+
+constexpr auto record_table(record::of<ModifyQuantity>) {
+    using namespace record;
+    return describe("ModifyQuantity", some_style,
+                    field("txse", &ModifyQuantity::txse),
+                    field("order_no", &ModifyQuantity::order_no, key("comm")),
+                    field("date", &ModifyQuantity::date),
+                    field("asty", &ModifyQuantity::asty),
+                    field("market_type", &ModifyQuantity::market_type, not_on_wire),
+                    field("stock_no", &ModifyQuantity::stock_no, key("symb")),
+                    field("new_quantity", &ModifyQuantity::new_quantity, key("ttva")));
+}
+
+}  // namespace sdk_core::vemar::models::stock
