@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 PY=${PYTHON:-python3}
 CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-$(nproc)} \
-  "$PY" -m pip install -q --disable-pip-version-check --no-build-isolation .
+  "$PY" -m pip install -q --disable-pip-version-check --root-user-action=ignore --no-build-isolation .
 exec "$PY" examples/demo.py

@@ -21,8 +21,5 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 PY=${PYTHON:-python3}
-if ! "$PY" -m pip install -q --disable-pip-version-check -r requirements-dev.txt --dry-run 2>/dev/null | grep -q "Would install"; then
-  :
-else
-  "$PY" -m pip install -q --disable-pip-version-check -r requirements-dev.txt
-fi
+# pip leaves satisfied requirements alone, so a second run only checks them.
+"$PY" -m pip install -q --disable-pip-version-check --root-user-action=ignore -r requirements-dev.txt

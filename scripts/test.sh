@@ -11,7 +11,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS
 
 echo "== build and install the package (with the C++ tests in the same tree)"
 SKBUILD_CMAKE_DEFINE="VEMAR_BUILD_TESTS=ON" \
-  "$PY" -m pip install -q --disable-pip-version-check --no-build-isolation .
+  "$PY" -m pip install -q --disable-pip-version-check --root-user-action=ignore --no-build-isolation .
 
 echo "== C++ tests"
 ctest --test-dir build/py --output-on-failure -j "$JOBS"

@@ -136,12 +136,12 @@ struct Client {
     }
 };
 
-Client make_client(const std::string& url) {
+Client make_client(const std::string& url, std::chrono::steady_clock::duration call_timeout = kWait) {
     auto [report_tx, report_rx] = util::Channel<Report>::unbounded();
     auto [event_tx, event_rx] = util::Channel<SdkEvent>::unbounded();
     auto parsed = transport::parse_url(url);
     Client client{std::move(report_rx), std::move(event_rx), nullptr};
-    client.connector = std::make_unique<WsConnector>(*parsed, nullptr, std::nullopt, kWait, std::move(report_tx),
+    client.connector = std::make_unique<WsConnector>(*parsed, nullptr, std::nullopt, call_timeout, std::move(report_tx),
                                                      std::move(event_tx), std::nullopt, std::nullopt);
     return client;
 }
@@ -315,6 +315,60 @@ TEST_F(ConnectorCallsTest, ConnectionLossFailsEveryWaiterAndSendsOneDisconnect) 
     EXPECT_FALSE(client.events.try_recv().has_value());
 }
 
+// Several threads share one connector the way the session does: waiting calls under a lock around
+// the connector, order actions sent under it and awaited outside it. Each caller gets the reply to
+// its own request.
+TEST_F(ConnectorCallsTest, RepliesMatchedUnderConcurrentCallers) {
+    script.answer = [](ServerConnection& peer, const std::string& request) {
+        const std::string text = json::parse(body_of(request)).at("t").get<std::string>();
+        peer.send(reply_header(call_id_of(request)) + json({{"echo", text}}).dump(), true);
+    };
+    Client client = connected_client();
+    std::mutex connector_lock;
+    constexpr int kThreads = 6;
+    constexpr int kCalls = 40;
+    struct Outcome {
+        std::string sent;
+        std::string received;
+    };
+    auto outcomes = within([&] {
+        std::vector<std::vector<Outcome>> all(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kCalls; ++i) {
+                    const Probe probe{"thread " + std::to_string(t) + " call " + std::to_string(i), i};
+                    Result<json> reply = fail(MessageError{"not called"});
+                    if ((t + i) % 2 == 0) {
+                        std::lock_guard lock(connector_lock);
+                        reply = client.connector->call_method(calls::order_result, probe);
+                    } else {
+                        Result<transport::PendingReply> pending = fail(MessageError{"not sent"});
+                        {
+                            std::lock_guard lock(connector_lock);
+                            pending = client.connector->send_method_call(calls::place_order, probe);
+                        }
+                        if (pending) {
+                            reply = wait_pending_reply(std::move(*pending));
+                        } else {
+                            reply = fail(std::move(pending.error()));
+                        }
+                    }
+                    all[t].push_back({probe.text, reply ? reply->value("echo", "") : display(reply.error())});
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        return all;
+    });
+    for (const auto& thread : outcomes) {
+        ASSERT_EQ(thread.size(), std::size_t{kCalls});
+        for (const Outcome& outcome : thread) EXPECT_EQ(outcome.received, outcome.sent);
+    }
+    EXPECT_EQ(client.connector->next_request_id(), std::uint32_t{kThreads * kCalls});
+    EXPECT_TRUE(client.connector->is_connected());
+}
+
 // A caller that stopped waiting: its late reply is dropped, and the connection goes on.
 TEST_F(ConnectorCallsTest, LateReplyForAReleasedWaiterKeepsTheConnection) {
     script.answer = [](ServerConnection& peer, const std::string& request) {
@@ -390,6 +444,20 @@ TEST_F(ConnectorCallsTest, DisconnectFromASilentServerReturns) {
         client.connector.reset();
         return 0;
     });
+}
+
+// Nothing at all from the server for the call time-out ends the connection as a lost one.
+TEST_F(ConnectorCallsTest, SilenceForTheCallTimeOutEndsTheConnection) {
+    server = std::make_unique<TestServer>([](ServerConnection& peer) {
+        peer.read_request();
+        peer.accept();
+        peer.record_frames();
+    });
+    Client client = make_client(server->url(), std::chrono::milliseconds(300));
+    ASSERT_TRUE(client.connector->connect().has_value());
+    EXPECT_EQ(client.next_event(), SdkEvent(SdkEvent::Connected{}));
+    EXPECT_EQ(client.next_event(), SdkEvent(SdkEvent::Disconnect{}));
+    EXPECT_FALSE(client.connector->is_connected());
 }
 
 TEST_F(ConnectorCallsTest, ReconnectsAfterDisconnect) {
@@ -533,13 +601,16 @@ void check_connector_log_lines() {
         {"ERROR", "Incoming message isn't recognised as event or method response: "},
         {"DEBUG", R"([ws response body]{"_requestID":"1","Z":0,"_code":0}{"ok":"1"})"},
         {"WARN", "The vemar caller registered a call but then closed its receiving channel"},
-        {"INFO", "Transport incoming message loop received shutdown message"},
         {"INFO", "Shutting down message handling loop, send event to handler"},
         {"INFO", "dropping vemar websocket connector"},
     };
     for (const Want& w : wanted) {
         checks.expect(has_line(lines, w.level, w.message), std::string("missing ") + w.level + " " + w.message);
     }
+    // Disconnect shuts the connection down, then signals the loop: whichever reaches it first ends it.
+    checks.expect(has_line(lines, "INFO", "Transport incoming message loop received shutdown message") ||
+                      has_line(lines, "INFO", "Received shutdown message inner"),
+                  "no line for the loop's shutdown");
     for (const LogLine& line : lines) {
         checks.expect(line.message.find("p\\\"w") == std::string::npos &&
                           line.message.find("p\"w") == std::string::npos,

@@ -38,7 +38,9 @@
 
 #include "logging/log.hpp"
 #include "transport/transport_message.hpp"
+#include "transport/websocket_connection.hpp"
 #include "util/base64.hpp"
+#include "util/channel.hpp"
 
 namespace sdk_core::transport {
 
@@ -66,6 +68,23 @@ namespace fs = std::filesystem;
 using tcp = asio::ip::tcp;
 
 inline TransportMessage text_item(std::string text) { return {TransportMessage::Text{std::move(text)}}; }
+
+// A connection's sink that queues every item into a channel for the test to take, and runs
+// `on_quiet` when told that nothing came. It refuses items once the test released the receiver.
+class ChannelSink final : public IncomingSink {
+public:
+    explicit ChannelSink(util::Sender<TransportMessage> sender, std::function<void()> on_quiet = {})
+        : sender_(std::move(sender)), on_quiet_(std::move(on_quiet)) {}
+
+    bool deliver(TransportMessage item) override { return sender_.send(std::move(item)).has_value(); }
+    void quiet() override {
+        if (on_quiet_) on_quiet_();
+    }
+
+private:
+    util::Sender<TransportMessage> sender_;
+    std::function<void()> on_quiet_;
+};
 inline const TransportMessage kShutdown{TransportMessage::Shutdown{}};
 inline const TransportMessage kPongMissed{TransportMessage::PongMissed{}};
 
@@ -330,6 +349,8 @@ private:
                 if (stopping_) return;
                 live_fd_ = socket.native_handle();
             }
+            // Replies go out at once, as a real server's do, not held back for the client's ACK.
+            socket.set_option(tcp::no_delay(true), error);
             if (tls_) {
                 beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *tls_);
                 stream.handshake(ssl::stream_base::server, error);

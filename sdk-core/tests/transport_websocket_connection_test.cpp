@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CapturedLog;
+using testing::ChannelSink;
 using testing::ChildChecks;
 using testing::kPongMissed;
 using testing::kShutdown;
@@ -45,12 +47,14 @@ struct Client {
 };
 
 vemar::Result<Client> open(const std::string& url_text, std::uint64_t pong_inteval = 1000,
-                           std::int64_t missed_count = 0, ConnectionTimeouts timeouts = kTestTimeouts) {
+                           std::int64_t missed_count = 0, ConnectionTimeouts timeouts = kTestTimeouts,
+                           std::function<void()> on_quiet = {}) {
     auto url = parse_url(url_text);
     if (!url) return vemar::fail(vemar::MessageError{url.error()});
     auto [sender, receiver] = util::Channel<TransportMessage>::unbounded();
+    auto sink = std::make_shared<ChannelSink>(std::move(sender), std::move(on_quiet));
     auto connection =
-        WebsocketConnection::connect(*url, std::nullopt, std::move(sender), pong_inteval, missed_count, timeouts);
+        WebsocketConnection::connect(*url, std::nullopt, std::move(sink), pong_inteval, missed_count, timeouts);
     if (!connection) return vemar::fail(std::move(connection.error()));
     return Client{std::move(*connection), std::move(receiver)};
 }
@@ -156,6 +160,26 @@ TEST(TransportWebsocketConnection, ADroppedConnectionEndsTheReadSideEvenAfterThe
     client->connection.reset();
     released->set_value();
     EXPECT_EQ(take(client->incoming, 2), (Items{text_item("still here"), kShutdown}));
+}
+
+TEST(TransportWebsocketConnection, TellsTheSinkOnceWhenNothingCameForTheWatchedTime) {
+    auto release = std::make_shared<std::promise<void>>();
+    TestServer server([release](ServerConnection& peer) {
+        peer.read_request();
+        peer.accept();
+        peer.send("one", true);
+        release->get_future().wait_for(kWait);
+    });
+    auto [quiet_tx, quiet_rx] = util::Channel<int>::unbounded();
+    auto client = open(server.url(), 1000, 0, kTestTimeouts, [tx = quiet_tx] { (void)tx.send(1); });
+    ASSERT_TRUE(client) << client.error().display();
+    EXPECT_EQ(take(client->incoming, 1), Items{text_item("one")});
+    client->connection->watch_quiet(100ms);
+    EXPECT_TRUE(quiet_rx.recv_for(kWait).has_value());
+    EXPECT_FALSE(quiet_rx.recv_for(300ms).has_value());
+    release->set_value();
+    client->connection->shutdown();
+    EXPECT_EQ(drain(client->incoming), Items{kShutdown});
 }
 
 TEST(TransportWebsocketConnection, HostileFramesEndTheConnectionInOrder) {

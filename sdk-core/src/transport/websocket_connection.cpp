@@ -28,6 +28,7 @@
 
 #include "logging/log.hpp"
 #include "transport/utf8_lossy.hpp"
+#include "util/channel.hpp"
 #include "vemar/record/text_form.hpp"
 
 namespace sdk_core::transport {
@@ -143,21 +144,26 @@ public:
         {
             std::lock_guard lock(mutex_);
             result_ = std::move(result);
+            done_.store(true, std::memory_order_release);
         }
-        done_.notify_all();
+        changed_.notify_all();
     }
 
-    // The result, or nothing when it did not come within `timeout`.
+    // The result, or nothing when it did not come within `timeout`. A frame is usually written
+    // within microseconds of the hand-over, sooner than a sleeping thread could be woken.
     std::optional<vemar::Result<void>> wait_for(std::chrono::milliseconds timeout) {
+        util::spin_wait(std::min<std::chrono::steady_clock::duration>(util::kShortSpin, timeout),
+                        [this] { return done_.load(std::memory_order_acquire); });
         std::unique_lock lock(mutex_);
-        if (!done_.wait_for(lock, timeout, [this] { return result_.has_value(); })) return std::nullopt;
+        if (!changed_.wait_for(lock, timeout, [this] { return result_.has_value(); })) return std::nullopt;
         return std::move(result_);
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable done_;
+    std::condition_variable changed_;
     std::optional<vemar::Result<void>> result_;
+    std::atomic<bool> done_{false};
 };
 
 struct PendingWrite {
@@ -179,10 +185,11 @@ public:
     virtual ~Io() = default;
 
     // Starts the I/O thread: the read loop and the ping schedule.
-    virtual vemar::Result<void> start(std::optional<std::uint32_t> sdk_id, util::Sender<TransportMessage> incoming,
+    virtual vemar::Result<void> start(std::optional<std::uint32_t> sdk_id, std::shared_ptr<IncomingSink> sink,
                                       std::uint64_t pong_inteval, std::int64_t missed_count) = 0;
     virtual vemar::Result<void> send(std::string text) = 0;
     virtual void shutdown() = 0;
+    virtual void watch_quiet(std::chrono::steady_clock::duration after) = 0;
 };
 
 namespace {
@@ -220,7 +227,7 @@ public:
         return std::move(*outcome_);
     }
 
-    vemar::Result<void> start(std::optional<std::uint32_t> sdk_id, util::Sender<TransportMessage> incoming,
+    vemar::Result<void> start(std::optional<std::uint32_t> sdk_id, std::shared_ptr<IncomingSink> sink,
                               std::uint64_t pong_inteval, std::int64_t missed_count) override {
         sdk_id_ = sdk_id;
         pong_inteval_ = pong_inteval;
@@ -237,13 +244,13 @@ public:
             [this](websocket::frame_type kind, beast::string_view payload) { on_control(kind, payload); });
 
         last_received_ = now_seconds();
-        read_sender_ = incoming;
-        ping_sender_ = std::move(incoming);
+        read_sink_ = sink;
+        ping_sink_ = std::move(sink);
         try {
             std::thread([self = this->shared_from_this()] { self->run(); }).detach();
         } catch (const std::system_error& error) {
-            read_sender_ = {};
-            ping_sender_ = {};
+            read_sink_ = nullptr;
+            ping_sink_ = nullptr;
             beast::get_lowest_layer(ws_).close();
             return vemar::fail(failure(std::string("cannot start the connection's thread: ") + error.what()));
         }
@@ -267,6 +274,10 @@ public:
     void shutdown() override {
         post([self = this->shared_from_this()] { self->start_close(); });
         stop_.store(true);
+    }
+
+    void watch_quiet(std::chrono::steady_clock::duration after) override {
+        post([self = this->shared_from_this(), after] { self->start_quiet_watch(after); });
     }
 
 private:
@@ -295,7 +306,7 @@ private:
                   missed_count_);
         ping_timer_.expires_after(kFirstPingDelay);
         ping_timer_.async_wait([self = this->shared_from_this()](error_code) { self->ping_cycle(); });
-        ioc_.run();
+        serve();
         {
             std::lock_guard lock(post_mutex_);
             io_done_ = true;
@@ -303,6 +314,20 @@ private:
         // Handlers posted between the end of the run above and closing the gate.
         ioc_.restart();
         ioc_.run();
+    }
+
+    // Runs handlers until no work is left. Right after a write the thread keeps looking for
+    // ready work instead of sleeping in the reactor, for a bounded time: the reply to a request
+    // comes within microseconds, and being woken costs more than that.
+    void serve() {
+        for (;;) {
+            if (std::chrono::steady_clock::now() < spin_until_) {
+                if (ioc_.poll() == 0) std::this_thread::yield();
+            } else {
+                ioc_.run_one();
+            }
+            if (ioc_.stopped()) return;
+        }
     }
 
     // ---- opening ----
@@ -415,7 +440,7 @@ private:
             text = utf8_lossy(bytes);
         }
         buffer_.clear();
-        if (!read_sender_.send(TransportMessage{TransportMessage::Text{std::move(text)}})) return finish_reading();
+        if (!emit(read_sink_, TransportMessage{TransportMessage::Text{std::move(text)}})) return finish_reading();
         read_next();
     }
 
@@ -451,12 +476,48 @@ private:
         read_finished_ = true;
         fail_waiting_writes();
         VLOG_INFO(kTarget, "Sending shutdown message to message handling loop");
-        if (!read_sender_.send(TransportMessage{TransportMessage::Shutdown{}})) {
+        if (!emit(read_sink_, TransportMessage{TransportMessage::Shutdown{}})) {
             VLOG_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
         }
-        read_sender_ = {};
+        read_sink_ = nullptr;
+        quiet_timer_.cancel();
         VLOG_TRACE(kTarget, "Quit loop msg dispatching loop");
         beast::get_lowest_layer(ws_).close();
+    }
+
+    // Hands one item to the sink; false when the sink is gone or refuses it.
+    bool emit(const std::shared_ptr<IncomingSink>& sink, TransportMessage item) {
+        if (!sink) return false;
+        const bool taken = sink->deliver(std::move(item));
+        if (watching_quiet_) quiet_since_ = std::chrono::steady_clock::now();
+        return taken;
+    }
+
+    // ---- the sink's quiet watch ----
+
+    void start_quiet_watch(std::chrono::steady_clock::duration after) {
+        if (read_finished_) return;
+        watching_quiet_ = true;
+        quiet_after_ = std::max(after, std::chrono::steady_clock::duration::zero());
+        quiet_since_ = std::chrono::steady_clock::now();
+        arm_quiet_timer();
+    }
+
+    // Runs out when the quiet time has passed since the latest item, unless that lies beyond
+    // the clock's range.
+    void arm_quiet_timer() {
+        if (quiet_after_ > std::chrono::steady_clock::time_point::max() - quiet_since_) return;
+        quiet_timer_.expires_at(quiet_since_ + quiet_after_);
+        quiet_timer_.async_wait([self = this->shared_from_this()](error_code error) {
+            if (!error) self->on_quiet_timer();
+        });
+    }
+
+    void on_quiet_timer() {
+        if (!watching_quiet_ || read_finished_) return;
+        if (std::chrono::steady_clock::now() - quiet_since_ < quiet_after_) return arm_quiet_timer();
+        watching_quiet_ = false;
+        read_sink_->quiet();
     }
 
     // ---- writes and the closing handshake ----
@@ -474,6 +535,7 @@ private:
         writing_ = !writes_.empty();
         if (!writing_) return;
         ws_.text(true);
+        spin_until_ = std::chrono::steady_clock::now() + util::kIoSpin;
         ws_.async_write(asio::buffer(writes_.front().text),
                         [self = this->shared_from_this()](error_code error, std::size_t) { self->on_written(error); });
     }
@@ -521,7 +583,7 @@ private:
     void ping_cycle() {
         if (stop_.load()) {
             VLOG_INFO(kTarget, "====stop ping pong schedule====");
-            ping_sender_ = {};
+            ping_sink_ = nullptr;
             return;
         }
         // A ping that cannot go out is not retried: the silence that follows is what counts.
@@ -539,16 +601,16 @@ private:
             misses_ = 0;
             return ping_cycle();
         }
-        if (!ping_sender_.send(TransportMessage{TransportMessage::PongMissed{}})) {
+        if (!emit(ping_sink_, TransportMessage{TransportMessage::PongMissed{}})) {
             VLOG_WARN(kTarget, "Couldn't send message to transport loop telling it pong missed");
         }
         ++misses_;
         if (missed_count_ >= 1 && misses_ >= missed_count_) {
             VLOG_WARN(kTarget, "decide to be disconnect");
-            if (!ping_sender_.send(TransportMessage{TransportMessage::Shutdown{}})) {
+            if (!emit(ping_sink_, TransportMessage{TransportMessage::Shutdown{}})) {
                 VLOG_WARN(kTarget, "Couldn't send message to transport loop telling it to shut down");
             }
-            ping_sender_ = {};
+            ping_sink_ = nullptr;
             return;
         }
         ping_cycle();
@@ -562,6 +624,7 @@ private:
     tcp::resolver resolver_{ioc_};
     asio::steady_timer deadline_{ioc_};
     asio::steady_timer ping_timer_{ioc_};
+    asio::steady_timer quiet_timer_{ioc_};
 
     // Opening.
     websocket::response_type response_;
@@ -577,18 +640,24 @@ private:
 
     // Read side.
     beast::flat_buffer buffer_;
-    util::Sender<TransportMessage> read_sender_;
+    std::shared_ptr<IncomingSink> read_sink_;
     std::int64_t last_received_ = 0;  // whole UTC seconds of the last frame that counts as an answer
     bool close_received_ = false;
     bool read_finished_ = false;
 
+    // The sink's quiet watch.
+    bool watching_quiet_ = false;
+    std::chrono::steady_clock::duration quiet_after_{};
+    std::chrono::steady_clock::time_point quiet_since_;
+
     // Write side.
     std::deque<PendingWrite> writes_;
+    std::chrono::steady_clock::time_point spin_until_;
     bool writing_ = false;
     bool close_started_ = false;
 
     // Ping schedule.
-    util::Sender<TransportMessage> ping_sender_;
+    std::shared_ptr<IncomingSink> ping_sink_;
     std::uint64_t pong_inteval_ = 0;
     std::int64_t missed_count_ = 0;
     std::int64_t misses_ = 0;
@@ -620,7 +689,7 @@ std::string sdk_id_debug(std::optional<std::uint32_t> sdk_id) {
 }
 
 vemar::Result<std::unique_ptr<WebsocketConnection>> WebsocketConnection::connect(
-    const Url& url, std::optional<std::uint32_t> sdk_id, util::Sender<TransportMessage> incoming,
+    const Url& url, std::optional<std::uint32_t> sdk_id, std::shared_ptr<IncomingSink> sink,
     std::uint64_t pong_inteval, std::int64_t missed_count, ConnectionTimeouts timeouts) {
     const auto deadline = std::chrono::steady_clock::now() + timeouts.open;
     Url current = url;
@@ -641,7 +710,7 @@ vemar::Result<std::unique_ptr<WebsocketConnection>> WebsocketConnection::connect
         }
         auto io = std::get<std::shared_ptr<Io>>(std::move(opened));
         VLOG_INFO(kTarget, "Successfully connected to WebSocket: {}", url.text);
-        if (auto started = io->start(sdk_id, std::move(incoming), pong_inteval, missed_count); !started) {
+        if (auto started = io->start(sdk_id, std::move(sink), pong_inteval, missed_count); !started) {
             return vemar::fail(std::move(started.error()));
         }
         return std::unique_ptr<WebsocketConnection>(new WebsocketConnection(sdk_id, std::move(io)));
@@ -654,6 +723,8 @@ WebsocketConnection::WebsocketConnection(std::optional<std::uint32_t> sdk_id, st
 WebsocketConnection::~WebsocketConnection() { VLOG_INFO(kTarget, "dropping websocket connection"); }
 
 vemar::Result<void> WebsocketConnection::send(std::string text) { return io_->send(std::move(text)); }
+
+void WebsocketConnection::watch_quiet(std::chrono::steady_clock::duration after) { io_->watch_quiet(after); }
 
 void WebsocketConnection::shutdown() {
     VLOG_TRACE(kTarget, "Shutting down WebSocket connection for SDK {}", sdk_id_debug(sdk_id_));

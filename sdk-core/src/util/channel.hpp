@@ -14,9 +14,12 @@
 //
 // Waits never poll: receivers wait for "item queued or channel closed", bounded senders for "room or
 // channel closed". Every blocking call has a timed variant. A time-out too large for the clock to add
-// means "no deadline" rather than an overflow.
+// means "no deadline" rather than an overflow. A receiver that expects an item within microseconds
+// may first spin for it (`spin_for`), a bounded look that costs no wake-up when the item comes.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace sdk_core::util {
@@ -52,6 +56,25 @@ struct SendError {
 // What a send into a channel without receiver reports, for callers that log it.
 inline constexpr std::string_view closed_channel_send_text = "sending on a closed channel";
 
+// How long a thread that expects an answer within microseconds spins before it sleeps: about what
+// a loopback round trip takes, and short against the cost of being put to sleep and woken.
+inline const std::chrono::microseconds kShortSpin{std::getenv("XSPIN_CALLER") ? std::atoi(std::getenv("XSPIN_CALLER")) : 50};
+inline const std::chrono::microseconds kIoSpin{std::getenv("XSPIN_IO") ? std::atoi(std::getenv("XSPIN_IO")) : 50};
+
+// Spins until `ready()` holds or `budget` has passed; true when `ready()` held. Between looks the
+// thread yields, so a spinner never keeps the thread it waits for off a busy core.
+template <class Ready>
+bool spin_wait(std::chrono::steady_clock::duration budget, Ready&& ready) {
+    if (ready()) return true;
+    if (budget <= std::chrono::steady_clock::duration::zero()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        std::this_thread::yield();
+        if (ready()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+}
+
 template <class T>
 class Sender;
 template <class T>
@@ -66,6 +89,9 @@ public:
 
     explicit ChannelState(std::optional<std::size_t> capacity) : capacity_(capacity) {}
 
+    // An item is queued or the channel is closed: a receive would not wait. Read without the lock.
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+
     void add_sender() {
         std::lock_guard lock(mutex_);
         ++senders_;
@@ -76,7 +102,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             last = --senders_ == 0;
-            if (last) closed_ = true;
+            if (last) set_closed();
         }
         if (last) wake_all();
     }
@@ -85,7 +111,7 @@ public:
         std::deque<T> discarded;
         {
             std::lock_guard lock(mutex_);
-            closed_ = true;
+            set_closed();
             discarded.swap(items_);
         }
         wake_all();
@@ -95,7 +121,7 @@ public:
     void close() {
         {
             std::lock_guard lock(mutex_);
-            closed_ = true;
+            set_closed();
         }
         wake_all();
     }
@@ -115,6 +141,7 @@ public:
         }
         if (closed_) return std::unexpected(SendError<T>{SendFailure::Closed, std::move(value)});
         items_.push_back(std::move(value));
+        ready_.store(true, std::memory_order_release);
         lock.unlock();
         not_empty_.notify_one();
         return {};
@@ -134,6 +161,7 @@ public:
         if (items_.empty()) return std::unexpected(RecvError::Closed);
         T item = std::move(items_.front());
         items_.pop_front();
+        if (items_.empty() && !closed_) ready_.store(false, std::memory_order_relaxed);
         lock.unlock();
         not_full_.notify_one();
         return item;
@@ -141,6 +169,11 @@ public:
 
 private:
     bool full() const { return capacity_ && items_.size() >= *capacity_; }
+
+    void set_closed() {
+        closed_ = true;
+        ready_.store(true, std::memory_order_release);
+    }
 
     void wake_all() {
         not_empty_.notify_all();
@@ -154,6 +187,8 @@ private:
     const std::optional<std::size_t> capacity_;
     std::size_t senders_ = 1;
     bool closed_ = false;
+    // Mirrors `closed_ || !items_.empty()`; written under the lock.
+    std::atomic<bool> ready_{false};
 };
 
 // now + timeout, or no deadline when the sum would not fit the clock. A negative time-out is zero.
@@ -272,6 +307,13 @@ public:
     std::expected<T, RecvError> recv_until(Clock::time_point deadline) const {
         if (!state_) return std::unexpected(RecvError::Closed);
         return state_->recv(true, deadline);
+    }
+
+    // Spins for at most `budget` until a receive would not wait (an item is queued or the channel
+    // is closed); true if so. Takes nothing off the channel.
+    bool spin_for(Clock::duration budget) const {
+        if (!state_) return true;
+        return spin_wait(budget, [this] { return state_->ready(); });
     }
 
     // Closes the channel: sends fail from now on, queued items can still be received.

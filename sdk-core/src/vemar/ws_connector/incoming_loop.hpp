@@ -2,21 +2,24 @@
 
 // The loop that consumes everything one connection delivers: replies go to their waiting calls,
 // order and fill notifications become reports, missed pongs and the connection's end become session
-// events. One loop runs per successful connect, on a detached thread of its own, and never takes
-// the session or the connector lock.
+// events. One loop serves each successful connect. It runs on the connection's I/O thread, as the
+// connection's sink, so a reply reaches its caller as soon as it is read; it never blocks and never
+// takes the session or the connector lock.
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "transport/transport_message.hpp"
 #include "transport/waiting_call_registry.hpp"
 #include "transport/websocket_connection.hpp"
 #include "util/channel.hpp"
+#include "vemar/methods/incoming_message.hpp"
 #include "vemar/vemar_sdk/event.hpp"
 #include "vemar/ws_connector/report.hpp"
 
@@ -33,46 +36,11 @@ struct ConnectionStatus {
     std::uint64_t generation = 0;
 };
 
-// Between the connector and one loop: the shutdown signal and the news of the loop's end. The
-// connector wakes a waiting loop by closing its incoming channel after raising the signal; the
-// signal, looked at before every item, wins over items still queued.
-class LoopLink {
-public:
-    explicit LoopLink(std::uint64_t generation) : generation_(generation) {}
-
-    void signal() { signalled_.store(true); }
-    bool signalled() const { return signalled_.load(); }
-
-    // Called by the loop once its ending sequence has run.
-    void mark_ended() {
-        {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        ended_changed_.notify_all();
-    }
-
-    // True once the loop has ended; false when `timeout` passed first.
-    bool wait_ended(std::chrono::steady_clock::duration timeout) {
-        std::unique_lock lock(mutex_);
-        return ended_changed_.wait_for(lock, timeout, [this] { return ended_; });
-    }
-
-    std::uint64_t generation() const { return generation_; }
-
-private:
-    const std::uint64_t generation_;
-    std::atomic<bool> signalled_{false};
-    std::mutex mutex_;
-    std::condition_variable ended_changed_;
-    bool ended_ = false;
-};
-
-// Everything one loop owns; moved into its thread.
+// What a loop works with once it starts.
 struct LoopInputs {
-    util::Receiver<transport::TransportMessage> incoming;
-    std::shared_ptr<LoopLink> link;
-    std::chrono::steady_clock::duration call_timeout;
+    // The number `ConnectionStatus::generation` gave this loop's connection.
+    std::uint64_t generation = 0;
+    std::chrono::steady_clock::duration call_timeout{};
     std::optional<std::uint32_t> sdk_id;
     util::Sender<Report> reports;
     util::Sender<vemar_sdk::SdkEvent> events;
@@ -81,10 +49,54 @@ struct LoopInputs {
     std::shared_ptr<transport::WebsocketConnection> connection;
 };
 
-// The loop's body: runs until the shutdown signal, the connection's end, the call time-out
-// without any item, or the closing of its incoming channel, then shuts the connection down, clears
-// the connected flag, fails every waiting call with ConnectionClosed and sends "disconnect" (the
-// last three only while its connection is still the latest).
-void handle_incoming_messages(LoopInputs inputs);
+// The sink of one connection. Items delivered before `start` wait, in order, and are handled
+// first. The loop ends on a Shutdown item, on the connector's shutdown signal, or when its call
+// time-out passes without any item. Its end shuts the connection down, clears the connected flag,
+// fails every waiting call with ConnectionClosed and sends "disconnect" (the last three only while
+// its connection is still the latest), then lets go of its inputs; items delivered after the end
+// are refused.
+class IncomingLoop final : public transport::IncomingSink {
+public:
+    // Called on the connection's I/O thread.
+    bool deliver(transport::TransportMessage item) override;
+    void quiet() override;
+
+    // Starts handling items: first those delivered so far, then each as it comes; from here on
+    // the call time-out counts.
+    void start(LoopInputs inputs);
+
+    // The connector's shutdown signal: the item in hand is finished, and the loop ends at once,
+    // before any item still to come. Returns once the loop has ended.
+    void signal();
+
+private:
+    // One item; false when the loop is to end.
+    bool handle(transport::TransportMessage& item);
+    void handle_text(const std::string& text);
+    void handle_parse_error(methods::IncomingError failure, const std::string& text);
+    void deliver_reply(std::string call_id, transport::Reply reply);
+    template <class Kind>
+    void notify(std::string_view line, nlohmann::json& body);
+    void end();
+
+    void route(methods::IncomingMessage::Response& reply);
+    void route(methods::IncomingMessage::System& message);
+    void route(methods::IncomingMessage::StockOrder& message);
+    void route(methods::IncomingMessage::StockOrderChanged& message);
+    void route(methods::IncomingMessage::StockFilled& message);
+    void route(methods::IncomingMessage::FutOptOrder& message);
+    void route(methods::IncomingMessage::FutOptOrderChanged& message);
+    void route(methods::IncomingMessage::FutOptFilled& message);
+    void route(methods::IncomingMessage::Calendar& message);
+    void route(methods::IncomingMessage::OtherNotify& message);
+    void route(methods::IncomingMessage::Other& message);
+
+    // Held while an item is handled, so that items are handled one at a time and the shutdown
+    // signal falls between two of them.
+    std::mutex mutex_;
+    std::optional<LoopInputs> in_;
+    std::deque<transport::TransportMessage> early_;
+    bool ended_ = false;
+};
 
 }  // namespace sdk_core::vemar

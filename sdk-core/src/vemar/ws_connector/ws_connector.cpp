@@ -1,6 +1,5 @@
 #include "vemar/ws_connector/ws_connector.hpp"
 
-#include <system_error>
 #include <thread>
 
 #include "vemar/json/writer.hpp"
@@ -10,10 +9,6 @@ namespace sdk_core::vemar {
 namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::ws_connector";
-
-// How long disconnect waits for the loop to run its ending sequence. The loop wakes on the signal at
-// once; only an item it is still busy with can delay it, so this bound is never reached in practice.
-constexpr std::chrono::seconds kLoopEndWait{10};
 
 // The password of the logins, in the log lines only; the wire carries it unchanged.
 constexpr std::string_view kSecretKey = "auin";
@@ -65,9 +60,8 @@ WsConnector::~WsConnector() {
 }
 
 Result<void> WsConnector::connect() {
-    auto [incoming_sender, incoming_receiver] = util::Channel<transport::TransportMessage>::unbounded();
-    auto opened = transport::WebsocketConnection::connect(url_, sdk_id_, incoming_sender, pong_inteval_,
-                                                          missed_count_);
+    auto loop = std::make_shared<IncomingLoop>();
+    auto opened = transport::WebsocketConnection::connect(url_, sdk_id_, loop, pong_inteval_, missed_count_);
     if (!opened) return fail(std::move(opened.error()));
     std::shared_ptr<transport::WebsocketConnection> connection = std::move(*opened);
 
@@ -85,24 +79,13 @@ Result<void> WsConnector::connect() {
         status_->connected.store(true);
     }
     connection_ = connection;
-    loop_ = std::make_shared<LoopLink>(generation);
-    loop_wake_ = incoming_sender;
+    loop_ = loop;
 
+    // What arrives meanwhile waits in the loop, in order.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     VLOG_TRACE(kTarget, "Starting handle_incoming_messages");
-    LoopInputs inputs{std::move(incoming_receiver), loop_,           call_timeout_, sdk_id_, report_sender_,
-                      event_sender_,                 registry_,       status_,       connection};
-    try {
-        std::thread(handle_incoming_messages, std::move(inputs)).detach();
-    } catch (const std::system_error& error) {
-        // Without its loop the connection could deliver nothing: give it up as a lost one.
-        connection->shutdown();
-        {
-            std::lock_guard lock(status_->mutex);
-            status_->connected.store(false);
-        }
-        return fail(MessageError{error.what()});
-    }
+    loop->start(LoopInputs{generation, call_timeout_, sdk_id_, report_sender_, event_sender_, registry_, status_,
+                           std::move(connection)});
     return {};
 }
 
@@ -112,10 +95,7 @@ void WsConnector::disconnect() {
 }
 
 void WsConnector::stop_loop() {
-    if (!loop_) return;
-    loop_->signal();
-    if (loop_wake_) loop_wake_->close();
-    loop_->wait_ended(kLoopEndWait);
+    if (loop_) loop_->signal();
 }
 
 std::uint32_t WsConnector::next_request_id() { return call_counter_.fetch_add(1); }

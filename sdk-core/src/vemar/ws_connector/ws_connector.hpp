@@ -2,8 +2,8 @@
 
 // The session's link to the trading server: opens and closes the one WebSocket, numbers and signs
 // the method calls, sends them and hands their replies back. Every operation runs under the
-// connector lock that its caller holds; the incoming loop of each connection works on shared state
-// of its own and never takes that lock.
+// connector lock that its caller holds; the incoming loop of each connection runs on that
+// connection's I/O thread, works on shared state of its own and never takes that lock.
 
 #include <atomic>
 #include <chrono>
@@ -70,7 +70,7 @@ public:
 
     // Shuts the connection down and signals its incoming loop, which ends at once: it clears the
     // connected flag, fails the waiting calls with ConnectionClosed and sends "disconnect". Returns
-    // once the loop has done so (a bounded wait), so that a connect right after it starts clean.
+    // once the loop has done so, so that a connect right after it starts clean.
     void disconnect();
 
     // The next call number: 0 first, wrapping after 4294967295.
@@ -103,7 +103,7 @@ private:
     Result<transport::PendingReply> send_body(const types::CallDescriptor& call, const std::string& call_id,
                                               const std::string& header, nlohmann::json body);
 
-    // Ends the loop of the latest connection, if one runs, and waits for its end.
+    // Ends the loop of the latest connection, if one runs.
     void stop_loop();
 
     transport::Url url_;
@@ -118,9 +118,8 @@ private:
     std::shared_ptr<transport::WaitingCallRegistry> registry_;
     std::atomic<std::uint32_t> call_counter_{0};
     std::shared_ptr<transport::WebsocketConnection> connection_;
-    // The latest loop, and a sender of its incoming channel kept only to wake it by closing.
-    std::shared_ptr<LoopLink> loop_;
-    std::optional<util::Sender<transport::TransportMessage>> loop_wake_;
+    // The loop of the latest connection.
+    std::shared_ptr<IncomingLoop> loop_;
 };
 
 // Waits for an order action's reply (with no lock held) and checks it: the reply, Timeout after
