@@ -6,25 +6,28 @@
 
 #include "binding/class_table.hpp"
 #include "classes/enums.hpp"
+#include "classes/input_contract.hpp"
+#include "classes/input_futopt_order.hpp"
+#include "classes/input_trail.hpp"
+#include "core_sdk.hpp"
 #include "py_model.hpp"
+#include "vemar/vemar_sdk/auth/realtime_endpoints.hpp"
 
 namespace vemar_lyx {
 namespace {
 
 namespace constants = sdk_core::vemar::constants;
+namespace contract = sdk_core::vemar::models::contract;
+namespace trail = sdk_core::vemar::models::trail;
+namespace futopt = sdk_core::vemar::models::futopt;
 using binding::Ref;
 
-constexpr const char* kVersion = "2.2.3";
-
-// The endpoints of the market-data service, which Python code connects to itself.
-constexpr const char* kRealtimeRestUrl = "https://rest.marketdata.example/marketdata";
-constexpr const char* kRealtimeWsNormalUrl = "wss://ws-normal.marketdata.example/marketdata";
-constexpr const char* kRealtimeWsSpeedUrl = "wss://ws-speed.marketdata.example/marketdata";
+namespace endpoints = sdk_core::vemar::vemar_sdk::auth::realtime_endpoints;
 
 // One module object per process: the classes and the session state it will own are process-wide.
 bool g_initialised = false;
 
-PyObject* version(PyObject*, PyObject*) { return PyUnicode_FromString(kVersion); }
+PyObject* version(PyObject*, PyObject*) { return binding::text_to_python(kVersion); }
 
 PyMethodDef kVersionDef = {"version", version, METH_NOARGS, "version()\n--\n\n"};
 
@@ -43,9 +46,10 @@ PyModuleDef kModuleDef = {
 // `DraskRealtime` has no instances; it only groups the three endpoint functions.
 struct DraskRealtime {};
 
-std::string realtime_rest_url() { return kRealtimeRestUrl; }
-std::string realtime_ws_normal_url() { return kRealtimeWsNormalUrl; }
-std::string realtime_ws_speed_url() { return kRealtimeWsSpeedUrl; }
+// The market-data service's endpoints, which Python code connects to itself.
+std::string realtime_rest_url() { return std::string(endpoints::kRestUrl); }
+std::string realtime_ws_normal_url() { return std::string(endpoints::kWsNormalUrl); }
+std::string realtime_ws_speed_url() { return std::string(endpoints::kWsSpeedUrl); }
 
 }  // namespace
 }  // namespace vemar_lyx
@@ -95,11 +99,15 @@ bool register_classes(PyObject* module) {
 
 bool initialise(PyObject* module) {
     using namespace constants;
-    if (!register_classes<py_model::Order, TimeInForce, OrderType, PriceType, MarketType, BSAction, CallPut,
-                          DraskRealtime, TriggerContent, TradingType, Operator, TimeSliceOrderType, StopSign,
-                          ConditionMarketType, ConditionOrderType, ConditionPriceType, ConditionStatus, Direction,
-                          HistoryStatus, FutOptOrderType, FutOptPriceType, FutOptMarketType,
-                          FutOptConditionMarketType, FutOptConditionPriceType, FutOptConditionOrderType>(module)) {
+    if (!register_classes<CoreSdk, py_model::Order, TimeInForce, OrderType, PriceType, MarketType, BSAction,
+                          CallPut, DraskRealtime, contract::Condition, TriggerContent, TradingType, Operator,
+                          TimeSliceOrderType, StopSign, contract::TPSLOrder, contract::TPSLWrapper,
+                          contract::ConditionOrder, ConditionMarketType, ConditionOrderType, ConditionPriceType,
+                          contract::ConditionDayTrade, ConditionStatus, contract::SplitDescription, trail::TrailOrder,
+                          Direction, HistoryStatus, futopt::FutOptOrder, FutOptOrderType, trail::FutOptTrailOrder,
+                          FutOptPriceType, FutOptMarketType, contract::FutOptTPSLOrder, contract::FutOptTPSLWrapper,
+                          contract::FutOptConditionOrder, FutOptConditionMarketType, FutOptConditionPriceType,
+                          FutOptConditionOrderType>(module)) {
         return false;
     }
     const Ref name = Ref::steal(PyModule_GetNameObject(module));

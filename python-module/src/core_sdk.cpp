@@ -1,0 +1,120 @@
+#include "core_sdk.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "classes/account_records.hpp"
+#include "logging/log.hpp"
+#include "py_model.hpp"
+#include "util/channel.hpp"
+#include "vemar/vemar_sdk/auth/auth.hpp"
+#include "vemar/vemar_sdk/auth/dma_auth.hpp"
+#include "vemar/vemar_sdk/auth/realtime_token.hpp"
+#include "vemar/vemar_sdk/recover.hpp"
+#include "vemar/vemar_sdk/stock/stock_info.hpp"
+
+namespace vemar_lyx {
+namespace {
+
+namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
+using binding::Ref;
+using sdk_core::vemar::Report;
+using sdk_core::vemar::Result;
+using Accounts = std::vector<sdk_core::vemar::models::auth::Account>;
+
+// After a successful login: the option maps, then the futures maps, each under the session lock
+// on its own so that an order action may run in between. A failed load keeps the login's success.
+void load_symbol_maps(SessionLock& session) {
+    (void)with_session(session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::stock::load_option_symbol_maps(sdk); });
+    (void)with_session(session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::stock::load_futures_symbol_maps(sdk); });
+}
+
+PyObject* login_result(SessionLock& session, Result<Accounts>&& accounts) {
+    if (!accounts) return failure_result(accounts.error());
+    load_symbol_maps(session);
+    return success_result(py_model::account_list(std::move(*accounts)));
+}
+
+void set(const CoreSdk& self, std::size_t slot, Ref callback) {
+    callback::set_slot(*self.callbacks, slot, std::move(callback));
+}
+
+}  // namespace
+
+CoreSdk::~CoreSdk() {
+    if (stop) stop->exchange(true);
+    if (session) {
+        const InterpreterReleased released;
+        session.reset();
+    }
+}
+
+std::optional<CoreSdk> make_core_sdk(std::optional<std::uint64_t> pong_inteval,
+                                     std::optional<std::int64_t> missed_count, std::optional<std::string> url) {
+    // A failure leaves the process without logging until a later set-up succeeds; the first
+    // successful one stays installed for the process.
+    (void)sdk_core::logging::setup_logger(2);
+    if (!interpreter_gate::install_exit_hook()) return std::nullopt;
+
+    auto [report_sender, report_receiver] = sdk_core::util::Channel<Report>::unbounded();
+    auto created = [&] {
+        // Connecting waits for the server; other Python threads run meanwhile.
+        const InterpreterReleased released;
+        return vemar_sdk::Sdk::create(std::string(kVersion), url ? std::move(*url) : std::string(kDefaultUrl),
+                                      std::move(report_sender), pong_inteval, missed_count);
+    }();
+    if (!created) {
+        raise_value_error(created.error());
+        return std::nullopt;
+    }
+
+    CoreSdk value;
+    value.session = std::make_shared<SessionLock>(std::move(*created));
+    value.callbacks = std::make_shared<callback::Callbacks>();
+    value.stop = std::make_shared<std::atomic<bool>>(false);
+    callback::start_callback_thread(std::move(report_receiver), value.callbacks, value.stop);
+    return value;
+}
+
+PyObject* login(const CoreSdk& self, std::string personal_id, std::string pass, std::string cert_path,
+                std::optional<std::string> cert_pass) {
+    auto accounts = with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
+        return vemar_sdk::auth::login(sdk, personal_id, pass, cert_path,
+                                      cert_pass ? std::optional<std::string_view>(*cert_pass) : std::nullopt);
+    });
+    return login_result(*self.session, std::move(accounts));
+}
+
+PyObject* dma_login(const CoreSdk& self, std::string personal_id, std::string pass) {
+    auto accounts = with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
+        return vemar_sdk::auth::dma_login(sdk, personal_id, pass);
+    });
+    return login_result(*self.session, std::move(accounts));
+}
+
+bool logout(const CoreSdk& self) {
+    return with_session(*self.session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::auth::logout(sdk); });
+}
+
+PyObject* exchange_realtime_token(const CoreSdk& self) {
+    auto token = with_session(*self.session, [](vemar_sdk::Sdk& sdk) {
+        return vemar_sdk::auth::realtime_token::exchange(*sdk.connector);
+    });
+    if (!token) return raise_value_error(token.error());
+    return binding::text_to_python(*token);
+}
+
+PyObject* recover_event_data(const CoreSdk& self) {
+    return custom_return(
+        with_session(*self.session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::recover_event_data(sdk); }));
+}
+
+void set_on_order(const CoreSdk& self, Ref callback) { set(self, 0, std::move(callback)); }
+void set_on_order_changed(const CoreSdk& self, Ref callback) { set(self, 1, std::move(callback)); }
+void set_on_filled(const CoreSdk& self, Ref callback) { set(self, 2, std::move(callback)); }
+void set_on_futopt_order(const CoreSdk& self, Ref callback) { set(self, 3, std::move(callback)); }
+void set_on_order_futopt_changed(const CoreSdk& self, Ref callback) { set(self, 4, std::move(callback)); }
+void set_on_futopt_filled(const CoreSdk& self, Ref callback) { set(self, 5, std::move(callback)); }
+void set_on_event(const CoreSdk& self, Ref callback) { set(self, 6, std::move(callback)); }
+
+}  // namespace vemar_lyx
