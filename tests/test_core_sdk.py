@@ -6,6 +6,7 @@ from __future__ import annotations
 import base64
 import os
 import socket
+import time
 
 import pytest
 from cryptography.hazmat.primitives import hashes
@@ -107,9 +108,49 @@ def test_class_shape():
         "A object  having account information ( if it  have multiple account, it will return multiple account)",
         "", "For example :", "Result {",
     ]
-    # The trading classes are not built yet: no attribute stands in for them.
-    for name in ["stock", "accounting", "futopt", "futopt_accounting"]:
-        assert not hasattr(cls, name)
+    assert [cls.stock.__doc__, cls.accounting.__doc__, cls.futopt.__doc__, cls.futopt_accounting.__doc__] == [
+        "", "",
+        "Future / Option trading function\n"
+        "Function include : place_order() ,  modify_price(), cancel_order() \u2026etc",
+        "Future / Option account data query\n"
+        "Function include : query_hybrid_position(), query_single_position(), close_record(), query_margin_equity()",
+    ]
+
+
+TRADING_CLASSES = {
+    "stock": ("Stock", "Stock trading function\n\n"
+              "Function include : place_order() ,  modify_price(), cancel_order() \u2026etc"),
+    "accounting": ("Accounting", "Stock account data query\n\n"
+                   "Function include : inventories(), realized_gains_and_loses(), maintenance().....etc"),
+    "futopt": ("Futopt", None),
+    "futopt_accounting": ("FutoptAccounting", "Futopt account data query\n"),
+}
+
+
+def check_trading_class(sdk, attribute, name, doc):
+    first, second = getattr(sdk, attribute), getattr(sdk, attribute)
+    cls = type(first)
+    assert (cls.__module__, cls.__name__, cls.__doc__) == ("builtins", name, doc)
+    assert type(second) is cls and first is not second
+    assert not hasattr(vemar_lyx, name)
+    with pytest.raises(TypeError, match="^No constructor defined$"):
+        cls()
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})  # only CoreSDK can be subclassed
+    with pytest.raises(AttributeError):
+        setattr(sdk, attribute, 1)
+    return first
+
+
+def test_trading_class_attributes_are_new_objects_on_the_same_session(sim):
+    sdk = vemar_lyx.CoreSDK(url=sim.url)
+    taken = [check_trading_class(sdk, attribute, *shown) for attribute, shown in TRADING_CLASSES.items()]
+    # What was taken holds the session: the connection outlives the CoreSDK.
+    del sdk
+    time.sleep(0.5)  # a released session would have closed its connection by now
+    assert sim.connections() == 1
+    del taken
+    sim.wait_connections(0)
 
 
 @pytest.mark.parametrize(

@@ -43,11 +43,13 @@ void set(const CoreSdk& self, std::size_t slot, Ref callback) {
 
 CoreSdk::~CoreSdk() {
     if (stop) stop->exchange(true);
-    if (session) {
-        const InterpreterReleased released;
-        session.reset();
-    }
+    session.reset();
 }
+
+Stock stock_of(const CoreSdk& self) { return Stock{self.session}; }
+Accounting accounting_of(const CoreSdk& self) { return Accounting{self.session}; }
+Futopt futopt_of(const CoreSdk& self) { return Futopt{self.session}; }
+FutoptAccounting futopt_accounting_of(const CoreSdk& self) { return FutoptAccounting{self.session}; }
 
 std::optional<CoreSdk> make_core_sdk(std::optional<std::uint64_t> pong_inteval,
                                      std::optional<std::int64_t> missed_count, std::optional<std::string> url) {
@@ -69,7 +71,7 @@ std::optional<CoreSdk> make_core_sdk(std::optional<std::uint64_t> pong_inteval,
     }
 
     CoreSdk value;
-    value.session = std::make_shared<SessionLock>(std::move(*created));
+    value.session = SessionShare(std::make_shared<SessionLock>(std::move(*created)));
     value.callbacks = std::make_shared<callback::Callbacks>();
     value.stop = std::make_shared<std::atomic<bool>>(false);
     callback::start_callback_thread(std::move(report_receiver), value.callbacks, value.stop);

@@ -12,8 +12,12 @@
 #include <string_view>
 
 #include "binding/class_table.hpp"
+#include "accounting.hpp"
 #include "callback.hpp"
+#include "futopt.hpp"
+#include "futopt_accounting.hpp"
 #include "method_frame.hpp"
+#include "stock.hpp"
 
 namespace vemar_lyx {
 
@@ -26,7 +30,7 @@ inline constexpr std::string_view kDefaultUrl = "wss://trade.vemar-lyx.example/T
 // What a `CoreSDK` object holds. Fixed after construction: every change of state goes through the
 // session lock or the callback table's lock.
 struct CoreSdk {
-    Session session;
+    SessionShare session;
     std::shared_ptr<callback::Callbacks> callbacks;
     // Shared with the callback thread, which reads it between reports.
     std::shared_ptr<std::atomic<bool>> stop;
@@ -34,11 +38,15 @@ struct CoreSdk {
     CoreSdk() = default;
     CoreSdk(CoreSdk&&) noexcept = default;
     CoreSdk& operator=(CoreSdk&&) = delete;
-    // Sets the stop flag and releases the handles; the callback thread is never joined. Runs with
-    // the interpreter lock held, which it gives up while the session (when this was its last
-    // handle) disconnects.
+    // Sets the stop flag and releases the handles; the callback thread is never joined.
     ~CoreSdk();
 };
+
+// The four trading classes, each a new object on the same session at every read.
+Stock stock_of(const CoreSdk& self);
+Accounting accounting_of(const CoreSdk& self);
+Futopt futopt_of(const CoreSdk& self);
+FutoptAccounting futopt_accounting_of(const CoreSdk& self);
 
 // The constructor; nullopt with a Python error set (ValueError when the session cannot be made).
 std::optional<CoreSdk> make_core_sdk(std::optional<std::uint64_t> pong_inteval,
@@ -98,6 +106,19 @@ struct PyClass<CoreSdk> : MainClass {
     static constexpr const char* signature = "(pong_inteval=None, missed_count=None, url=None)";
     static constexpr auto constructor = &make_core_sdk;
     static constexpr bool subclassable = true;
+    static constexpr Attribute attributes[] = {
+        {"stock", "", computed<&stock_of>},
+        {"accounting", "", computed<&accounting_of>},
+        {"futopt",
+         "Future / Option trading function\n"
+         "Function include : place_order() ,  modify_price(), cancel_order() \u2026etc",
+         computed<&futopt_of>},
+        {"futopt_accounting",
+         "Future / Option account data query\n"
+         "Function include : query_hybrid_position(), query_single_position(), close_record(), "
+         "query_margin_equity()",
+         computed<&futopt_accounting_of>},
+    };
     static constexpr MethodDef methods[] = {
         method<&dma_login, "dma_login($self, personal_id, pass)">(),
         method<&logout, "logout($self)">(),

@@ -71,6 +71,38 @@ private:
     PyThreadState* state_;
 };
 
+// One holder's share of the session: `CoreSDK` and each object of its trading classes hold one.
+// Dropping the last share ends the session, which shuts its connection down and waits for it, so
+// the interpreter lock is given up meanwhile. Dropped with the interpreter lock held.
+class SessionShare {
+public:
+    SessionShare() = default;
+    explicit SessionShare(Session session) : session_(std::move(session)) {}
+    SessionShare(const SessionShare&) = default;
+    SessionShare(SessionShare&&) noexcept = default;
+    SessionShare& operator=(const SessionShare&) = delete;
+    SessionShare& operator=(SessionShare&& other) noexcept {
+        if (this != &other) {
+            reset();
+            session_ = std::move(other.session_);
+        }
+        return *this;
+    }
+    ~SessionShare() { reset(); }
+
+    SessionLock& operator*() const { return *session_; }
+    void reset() {
+        if (session_ && session_.use_count() == 1) {
+            const InterpreterReleased released;
+            session_.reset();
+        }
+        session_.reset();
+    }
+
+private:
+    Session session_;
+};
+
 // Runs `body(Sdk&)` under the session lock with the interpreter lock released; returns what the
 // body returns. Entered and left with the interpreter lock held.
 template <class Body>

@@ -1,0 +1,25 @@
+#pragma once
+
+// `Stock`: the stock orders and queries of one session, reached through `CoreSDK.stock`.
+
+#include "binding/class_table.hpp"
+#include "method_frame.hpp"
+
+namespace vemar_lyx {
+
+struct Stock {
+    SessionShare session;
+};
+
+}  // namespace vemar_lyx
+
+namespace vemar_lyx::binding {
+
+template <>
+struct PyClass<Stock> : MainClass {
+    static constexpr const char* name = "Stock";
+    static constexpr const char* doc =
+        "Stock trading function\n\nFunction include : place_order() ,  modify_price(), cancel_order() \u2026etc";
+};
+
+}  // namespace vemar_lyx::binding
