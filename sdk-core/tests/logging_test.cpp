@@ -174,7 +174,7 @@ TEST(LoggingFormat, LinesAndFileDates) {
     EXPECT_EQ(file_date(at(2024, 11, 30, 23, 59, 59, 999'999'999)), "20241130");
 }
 
-// Sets TZ for one test and puts the previous value back.
+// Sets TZ for one test and puts the previous value back; the logger notices the change itself.
 class ScopedTz {
 public:
     explicit ScopedTz(const char* zone) {
@@ -189,7 +189,6 @@ public:
         } else {
             ::unsetenv("TZ");
         }
-        ::tzset();
     }
 
 private:

@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -45,12 +49,31 @@ int write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// localtime_r keeps the zone it read first; tzset reads it again, at the price of a look at the
+// zone file on every call. A record takes the time several times on the hot path, so the zone is
+// read again only when TZ has changed since the last reading.
+void follow_zone_changes() {
+    static std::mutex mutex;
+    static std::optional<std::string> zone;
+    static bool read = false;
+    const char* current = std::getenv("TZ");
+    std::lock_guard lock(mutex);
+    const bool same = read && (current == nullptr ? !zone.has_value() : zone.has_value() && *zone == current);
+    if (same) return;
+    ::tzset();
+    zone = current == nullptr ? std::nullopt : std::optional<std::string>(current);
+    read = true;
+}
+
+}  // namespace
+
 LocalTime local_now() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = floor<std::chrono::seconds>(now).time_since_epoch().count();
-    // localtime_r alone may keep a zone read earlier; tzset picks up a changed TZ.
-    ::tzset();
+    follow_zone_changes();
     std::tm broken{};
     const std::chrono::seconds offset{::localtime_r(&seconds, &broken) ? broken.tm_gmtoff : 0};
     return {local_time<nanoseconds>{duration_cast<nanoseconds>(now.time_since_epoch()) + offset},

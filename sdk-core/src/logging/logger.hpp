@@ -28,7 +28,8 @@ struct LocalTime {
 
 using Clock = std::function<LocalTime()>;
 
-// Now, in the zone of the TZ environment variable (re-read on every call) or the system's.
+// Now, in the zone of the TZ environment variable (read again whenever it changes) or the
+// system's (read once).
 LocalTime local_now();
 
 std::string_view level_name(Level level);
