@@ -12,7 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,13 +34,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = cert::test_support;
 using nlohmann::json;
+using transport::testing::CapturedLog;
+using transport::testing::ChildChecks;
+using transport::testing::LogLine;
 using transport::testing::ServerConnection;
 using transport::testing::TempDir;
 using transport::testing::TestServer;
 
 constexpr auto kWait = std::chrono::seconds(20);
 constexpr const char* kId = "A123456789";
-constexpr const char* kClose = "<close>";
+// Marks before a reply body: what the server does once it has sent the reply.
+constexpr std::string_view kClose = "<close>";    // closes the connection
+constexpr std::string_view kDrop = "<drop>";      // cuts it when the test says so
+constexpr std::string_view kSilent = "<silent>";  // reads on without answering pings
 
 std::string header_of(const std::string& request) { return request.substr(0, request.find('}') + 1); }
 std::string body_of(const std::string& request) { return request.substr(request.find('}') + 1); }
@@ -78,12 +86,35 @@ public:
             const json header = json::parse(header_of(*message));
             auto reply = answer(header, json::parse(body_of(*message)));
             if (!reply) continue;
-            const bool close = reply->starts_with(kClose);
-            const std::string body = close ? reply->substr(std::string_view(kClose).size()) : *reply;
+            std::string_view mark;
+            for (std::string_view m : {kClose, kDrop, kSilent}) {
+                if (reply->starts_with(m)) mark = m;
+            }
+            const std::string body = reply->substr(mark.size());
             peer.send(R"({"_requestID":")" + header.at("_requestID").get<std::string>() + R"(","Z":0,"_code":0})" + body,
                       true);
-            if (close) peer.close(1000, "");
+            if (mark == kClose) peer.close(1000, "");
+            if (mark == kDrop) {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, kWait, [&] { return dropping_; });
+                dropping_ = false;
+                peer.drop();
+                return;
+            }
+            if (mark == kSilent) {
+                peer.record_frames();
+                return;
+            }
         }
+    }
+
+    // Lets a connection marked kDrop be cut.
+    void drop() {
+        {
+            std::lock_guard lock(mutex_);
+            dropping_ = true;
+        }
+        changed_.notify_all();
     }
 
     std::vector<std::string> requests() {
@@ -95,6 +126,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> requests_;
+    bool dropping_ = false;
 };
 
 template <class F>
@@ -125,13 +157,14 @@ protected:
     fs::path previous_dir = fs::current_path();
     util::Receiver<Report> reports;
     std::unique_ptr<Sdk> sdk;
+    std::optional<std::uint64_t> pong_inteval;
 
     void SetUp() override {
         fs::current_path(dir.path());
         server = std::make_unique<TestServer>([this](ServerConnection& peer) { script.run(peer); });
         auto [tx, rx] = util::Channel<Report>::unbounded();
         reports = std::move(rx);
-        auto created = within([&] { return Sdk::create("2.2.3", server->url(), tx, std::nullopt, std::nullopt); });
+        auto created = within([&] { return Sdk::create("2.2.3", server->url(), tx, pong_inteval, std::nullopt); });
         ASSERT_TRUE(created.has_value()) << created.error().display();
         sdk = std::move(*created);
     }
@@ -199,6 +232,22 @@ TEST(SessionCreate, RefusesAUrlWithoutScheme) {
     auto created = Sdk::create("2.2.3", "localhost:1/TASP/XCPXWS", tx, std::nullopt, std::nullopt);
     ASSERT_FALSE(created.has_value());
     EXPECT_TRUE(created.error().display().starts_with("ConfigUrl error, ")) << created.error().display();
+}
+
+// A server that cannot be reached fails the creation with the connector's error; nothing of the
+// session is left to report anything.
+TEST(SessionCreate, FailsWhenTheServerCannotBeReached) {
+    std::string url;
+    {
+        TestServer gone([](ServerConnection&) {});
+        url = gone.url();
+    }
+    auto [tx, rx] = util::Channel<Report>::unbounded();
+    auto created = within([&] { return Sdk::create("2.2.3", url, tx, std::nullopt, std::nullopt); });
+    ASSERT_FALSE(created.has_value());
+    EXPECT_FALSE(created.error().display().empty());
+    tx = util::Sender<Report>();
+    EXPECT_FALSE(rx.recv_for(std::chrono::milliseconds(300)).has_value());
 }
 
 TEST_F(SessionTest, NewSessionIsConnectedAndNotLoggedIn) {
@@ -273,7 +322,7 @@ TEST_F(SessionTest, CertificateLoginFailures) {
         {"phase 2 refused then closed",
          [](const json&, const json& body) -> std::optional<std::string> {
              if (body.at("auca") == 0) return kLoginReply;
-             return kClose + rejection("憑證錯誤");
+             return std::string(kClose) + rejection("憑證錯誤");
          },
          false, "Login Error, 憑證錯誤", 2, false, {{"login failed", "303"}}},
         {"phase 2 unreadable",
@@ -311,6 +360,13 @@ TEST_F(SessionTest, CertificateLoginFailures) {
     }
 }
 
+TEST_F(SessionTest, LogoutWithoutLoginStillDisconnects) {
+    EXPECT_EQ(next_shown(), (Shown{"connected", "100"}));
+    EXPECT_TRUE(within([&] { return auth::logout(*sdk); }));
+    EXPECT_EQ(next_shown(), (Shown{"manual disconnect", "302"}));
+    EXPECT_FALSE(sdk->connector->lock()->is_connected());
+}
+
 TEST_F(SessionTest, LogoutThenLoginAgainReconnects) {
     ASSERT_TRUE(cert_login().has_value());
     EXPECT_EQ(next_shown(), (Shown{"connected", "100"}));
@@ -330,6 +386,53 @@ TEST_F(SessionTest, LogoutThenLoginAgainReconnects) {
     EXPECT_TRUE(sdk->check_login().has_value());
     // The new connection numbers its calls on from the old ones.
     EXPECT_TRUE(header_of(script.requests().back()).ends_with(R"("_requestID":"3"})"));
+    // The old connection's end came before the new one opened and logs nobody out.
+    EXPECT_TRUE(quiet());
+    EXPECT_TRUE(sdk->check_login().has_value());
+}
+
+// The connection of a logged-in session ends without a logout: the server cuts it, or pongs stop
+// coming. The program sees "disconnect", the session is logged out, and the next login opens a
+// new connection before it logs in.
+TEST_F(SessionTest, ALostConnectionLogsOutAndTheNextLoginReconnects) {
+    struct Case {
+        const char* name;
+        std::string_view mark;
+        std::optional<std::uint64_t> pong_inteval;
+    };
+    const Case cases[] = {{"server drop", kDrop, std::nullopt}, {"missed pongs", kSilent, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        pong_inteval = c.pong_inteval;
+        auto first_login = std::make_shared<bool>(true);
+        script.answer = [&c, first_login](const json&, const json& body) -> std::optional<std::string> {
+            if (body.at("auca") == 100 && std::exchange(*first_login, false)) return std::string(c.mark) + kLoginReply;
+            return kLoginReply;
+        };
+        SetUp();
+        ASSERT_EQ(next_shown(), (Shown{"connected", "100"}));
+        auto accounts = cert_login();
+        ASSERT_TRUE(accounts.has_value()) << accounts.error().display();
+        EXPECT_EQ(next_shown(), (Shown{"logged in", "200"}));
+
+        script.drop();
+        Shown shown = next_shown();
+        if (c.pong_inteval) {
+            EXPECT_EQ(shown, (Shown{"pong missed", "301"}));
+            while (shown == (Shown{"pong missed", "301"})) shown = next_shown();
+        }
+        EXPECT_EQ(shown, (Shown{"disconnect", "300"}));
+        EXPECT_FALSE(sdk->logged_in->load());
+        EXPECT_EQ(sdk->check_login().error().display(), "Not Login Error");
+
+        auto again = cert_login();
+        ASSERT_TRUE(again.has_value()) << again.error().display();
+        EXPECT_EQ(next_shown(), (Shown{"connected", "100"}));
+        EXPECT_EQ(next_shown(), (Shown{"logged in", "200"}));
+        EXPECT_TRUE(quiet());
+        EXPECT_TRUE(sdk->check_login().has_value());
+    }
 }
 
 TEST_F(SessionTest, DmaLogin) {
@@ -338,6 +441,11 @@ TEST_F(SessionTest, DmaLogin) {
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().display(), "The DMA settint file location my be wrong ./dma_setting.json");
 
+    // Opens, yet cannot be read.
+    fs::create_directory("dma_setting.json");
+    EXPECT_EQ(within([&] { return auth::dma_login(*sdk, kId, "pw"); }).error().display(), "Cert file read error");
+    fs::remove("dma_setting.json");
+
     std::ofstream("dma_setting.json") << "{} x";
     auto invalid = within([&] { return auth::dma_login(*sdk, kId, "pw"); });
     ASSERT_FALSE(invalid.has_value());
@@ -345,6 +453,8 @@ TEST_F(SessionTest, DmaLogin) {
     std::ofstream("dma_setting.json") << "";
     EXPECT_EQ(within([&] { return auth::dma_login(*sdk, kId, "pw"); }).error().display(),
               "EOF while parsing a value at line 1 column 0");
+    std::ofstream("dma_setting.json") << "\"\xff\"";
+    EXPECT_EQ(within([&] { return auth::dma_login(*sdk, kId, "pw"); }).error().display(), "Cert file read error");
     EXPECT_TRUE(script.requests().empty());
 
     std::ofstream("dma_setting.json") << "{}";
@@ -394,6 +504,58 @@ TEST_F(SessionTest, DmaLoginFailures) {
     }
 }
 
+// Every line of the program log, all targets and levels.
+std::vector<std::string> all_log_messages() {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator("log")) {
+        if (!entry.path().filename().string().starts_with("program.log.")) continue;
+        std::ifstream file(entry.path());
+        std::string encoded;
+        while (std::getline(file, encoded)) {
+            if (auto decoded = util::base64_decode(encoded)) out.emplace_back(decoded->begin(), decoded->end());
+        }
+    }
+    return out;
+}
+
+// The lines of both logins, logout and the listener's end, with the password in no line at all
+// (the process logger admits every level here). Runs in a child process of its own.
+class SessionLogTest : public SessionTest {
+protected:
+    [[noreturn]] void check_log_lines() {
+        ChildChecks checks;
+        CapturedLog log;
+        const std::string secret = "pw-Secret-93";
+        const std::string path = write_certificate(kId);
+        checks.expect(auth::login(*sdk, kId, secret, path, std::nullopt).has_value(), "the login failed");
+        std::ofstream("dma_setting.json") << "{}";
+        checks.expect(auth::dma_login(*sdk, kId, secret).has_value(), "the DMA login failed");
+        auth::logout(*sdk);
+        sdk.reset();
+        checks.expect(log.wait_for("sdk_core::vemar::vemar_sdk", "====stop event listener===="),
+                      "the listener did not log its end");
+
+        const std::vector<LogLine> client{
+            {"INFO", "client", "[login] personal_id=A123456789"},
+            {"INFO", "client", "this account require 2fa"},
+            {"INFO", "client", "[dma_login] personal_id=A123456789"},
+            {"INFO", "client", "[logout] user manually logout"},
+        };
+        checks.expect(log.lines("client") == client, "the client lines differ");
+        const auto messages = all_log_messages();
+        checks.expect(!messages.empty(), "nothing was logged");
+        for (const std::string& m : messages) {
+            checks.expect(m.find(secret) == std::string::npos, "the password was logged: " + m);
+        }
+        checks.finish();
+    }
+};
+
+TEST_F(SessionLogTest, LogLinesNameTheUserButNeverThePassword) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(check_log_lines(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SessionTest, EventRecovery) {
     ASSERT_TRUE(cert_login().has_value());
     struct Case {
@@ -406,8 +568,12 @@ TEST_F(SessionTest, EventRecovery) {
         {R"({"RECs":{"RECs":[{"ptid":"26","comp":6460,"domn":1,"mode":0,"subj":"XBFTXORD","count":3,"x":1}]}})",
          std::nullopt,
          {"6460 26 stock order 3"}},
-        {"[]", std::nullopt, {}},
-        {R"("x")", std::nullopt, {}},
+        // A body that is not the recovery record is no empty success.
+        {"[]",
+         "回傳格式解析失敗: 原因 invalid length 0, expected struct RecoverResponse with 1 element 請洽所屬營業員",
+         {}},
+        {R"("x")", "回傳格式解析失敗: 原因 invalid type: string \"x\", expected struct RecoverResponse 請洽所屬營業員",
+         {}},
         {"{}", "查無資料", {}},
         {R"({"RECs":null})", "查無資料", {}},
         {R"({"RECs":{"rows":[]}})", "查無資料", {}},

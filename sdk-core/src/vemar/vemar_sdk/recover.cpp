@@ -25,8 +25,9 @@ Result<std::vector<models::Recover>> recover_event_data(const Sdk& sdk) {
                                       types::Command<types::RecoverEvent>{std::nullopt, sdk.stock_common, {}, 1});
     }();
     if (!reply) return fail(std::move(reply.error()));
+    // A reply that is not the recovery record fails rather than passing for "nothing recovered".
     auto response = record::read<models::RecoverResponse>(std::move(*reply));
-    if (!response) return std::vector<models::Recover>{};
+    if (!response) return fail(SdkError::ResponseParseError{std::move(response.error().message)});
     auto recovered = models::Recover::from_reply(std::move(response->recs));
     if (!recovered) return fail(std::move(recovered.error()));
     return std::move(*recovered);

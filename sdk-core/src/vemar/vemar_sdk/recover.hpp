@@ -12,7 +12,7 @@
 namespace sdk_core::vemar::vemar_sdk {
 
 // NotLoginError before any login; otherwise the call's error, or the rows of the reply. A reply
-// that is not the recovery record at all counts as nothing recovered.
+// that does not read as the recovery record fails with ResponseParseError and the reader's text.
 Result<std::vector<models::Recover>> recover_event_data(const Sdk& sdk);
 
 }  // namespace sdk_core::vemar::vemar_sdk

@@ -9,6 +9,7 @@
 #include "vemar/models/auth/authenticate.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/call_catalogue.hpp"
+#include "vemar/vemar_sdk/event_listener.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::auth {
 namespace {
@@ -73,6 +74,7 @@ Result<std::vector<Account>> login(Sdk& sdk, std::string_view personal_id, std::
         return fail(SdkError::CertError{CertificateError::SubjectNotMatchError{}});
     }
 
+    const LoginUnderWay under_way(*sdk.logins);
     Result<nlohmann::json> phase2;
     {
         auto connector = sdk.connector->lock();

@@ -1,9 +1,10 @@
 #include "vemar/vemar_sdk/auth/dma_auth.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "vemar/record/read.hpp"
 #include "vemar/types/call_catalogue.hpp"
 #include "vemar/vemar_sdk/auth/auth.hpp"
+#include "vemar/vemar_sdk/event_listener.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::auth {
 namespace {
@@ -80,12 +82,23 @@ Result<void> check_one_value(std::string_view text) {
 }  // namespace
 
 Result<void> read_dma_setting(std::string_view path) {
-    std::ifstream file{std::string(path), std::ios::binary};
-    if (!file) return fail(SdkError::DmaError{DmaSettingError::FileOpenFail{std::string(path)}});
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return fail(SdkError::DmaError{DmaSettingError::DmaFileReadError{}});
-    const std::string text = std::move(content).str();
+    const std::string c_path(path);
+    const int fd = path.find('\0') == std::string_view::npos ? ::open(c_path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) return fail(SdkError::DmaError{DmaSettingError::FileOpenFail{std::string(path)}});
+    // A file that opens but cannot be read (a directory, an I/O error) is told apart from an empty
+    // one, which is a JSON error.
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count > 0) {
+            text.append(chunk, static_cast<std::size_t>(count));
+        } else if (count == 0 || errno != EINTR) {
+            ::close(fd);
+            if (count < 0) return fail(SdkError::DmaError{DmaSettingError::DmaFileReadError{}});
+            break;
+        }
+    }
     if (transport::utf8_lossy(text) != text) return fail(SdkError::DmaError{DmaSettingError::DmaFileReadError{}});
     return check_one_value(text);
 }
@@ -94,6 +107,7 @@ Result<std::vector<Account>> dma_login(Sdk& sdk, std::string_view personal_id, s
     VLOG_INFO("client", "[dma_login] personal_id={}", personal_id);
     if (auto setting = read_dma_setting(kSettingPath); !setting) return fail(std::move(setting.error()));
 
+    const LoginUnderWay under_way(*sdk.logins);
     Result<nlohmann::json> reply;
     {
         auto connector = sdk.connector->lock();
