@@ -210,6 +210,28 @@ TEST_F(ConnectorCallsTest, ReplyStatusIsChecked) {
     EXPECT_EQ(display(reply.error()), display(Error(SdkError::ResponseError{"拒絕"})));
 }
 
+// A failed connect changes nothing: no event, the connected flag as it was. Before the first
+// connection the flag is set but there is nothing to send on: a call is refused with
+// ConnectionClosed and its call id is used up.
+TEST_F(ConnectorCallsTest, AFailedConnectChangesNothingAndACallWithoutConnectionIsRefused) {
+    Client client = make_client("ws://127.0.0.1:1/");
+    EXPECT_TRUE(client.connector->is_connected());
+    EXPECT_FALSE(within([&] { return client.connector->connect().has_value(); }));
+    EXPECT_TRUE(client.connector->is_connected());
+    EXPECT_FALSE(client.events.try_recv().has_value());
+
+    auto reply = client.connector->call_method(calls::order_result, Probe{});
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_TRUE(reply.error().holds<ConnectionClosed>()) << reply.error().debug();
+    auto pending = client.connector->send_method_call(calls::place_order, Probe{});
+    ASSERT_FALSE(pending.has_value());
+    EXPECT_TRUE(pending.error().holds<ConnectionClosed>()) << pending.error().debug();
+    EXPECT_EQ(client.connector->next_request_id(), 2u);
+
+    within([&] { client.connector->disconnect(); });
+    EXPECT_FALSE(client.events.try_recv().has_value());
+}
+
 class ConnectorSigningTest : public ConnectorCallsTest {
 protected:
     void SetUp() override {
@@ -291,18 +313,23 @@ TEST_F(ConnectorSigningTest, SignedCallsCarryTheSignatureAndUnsignedCallsNever) 
 }
 
 TEST_F(ConnectorCallsTest, ConnectionLossFailsEveryWaiterAndSendsOneDisconnect) {
+    // Two order actions wait outside the lock and one call inside it when the server drops.
     script.answer = [](ServerConnection& peer, const std::string& request) {
-        if (call_id_of(request) == "1") peer.drop();
+        if (call_id_of(request) == "2") peer.drop();
     };
     Client client = connected_client();
-    auto pending = client.connector->send_method_call(calls::place_order, Probe{});
-    ASSERT_TRUE(pending.has_value());
+    auto first = client.connector->send_method_call(calls::place_order, Probe{});
+    ASSERT_TRUE(first.has_value());
+    auto second = client.connector->send_method_call(calls::cancel_order, Probe{});
+    ASSERT_TRUE(second.has_value());
     auto reply = client.connector->call_method(calls::order_result, Probe{});
     ASSERT_FALSE(reply.has_value());
     EXPECT_TRUE(reply.error().holds<ConnectionClosed>()) << reply.error().debug();
-    auto order = within([&] { return wait_pending_reply(std::move(*pending)); });
-    ASSERT_FALSE(order.has_value());
-    EXPECT_TRUE(order.error().holds<ConnectionClosed>());
+    for (auto* pending : {&first, &second}) {
+        auto order = within([&] { return wait_pending_reply(std::move(**pending)); });
+        ASSERT_FALSE(order.has_value());
+        EXPECT_TRUE(order.error().holds<ConnectionClosed>()) << order.error().debug();
+    }
     EXPECT_FALSE(client.connector->is_connected());
     EXPECT_EQ(client.next_event(), SdkEvent(SdkEvent::Disconnect{}));
 
@@ -311,7 +338,7 @@ TEST_F(ConnectorCallsTest, ConnectionLossFailsEveryWaiterAndSendsOneDisconnect) 
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(display(refused.error()), "Unable to make method calls because underlying connection is closed");
     EXPECT_FALSE(client.connector->send_method_call(calls::place_order, Probe{}).has_value());
-    EXPECT_EQ(client.connector->next_request_id(), 2u);
+    EXPECT_EQ(client.connector->next_request_id(), 3u);
     EXPECT_FALSE(client.events.try_recv().has_value());
 }
 
@@ -592,6 +619,8 @@ void check_connector_log_lines() {
         {"TRACE", "Starting handle_incoming_messages"},
         {"TRACE", "Inside handle_incoming_messages thread"},
         {"DEBUG", R"([method call] = {"_oprn":"AthMFAAUTHN","_requestID":"0"}{"auin":"********","idno":"A1"})"},
+        {"TRACE", R"(waiting for response from call registry: 0 "Secret { id: \"A1\", password: \"********\" }")"},
+        {"TRACE", R"(received response for: 0 "Secret { id: \"A1\", password: \"********\" }")"},
         {"DEBUG", R"([method call] = {"_intf":"ICPXBF","_oprn":"GetXBFTXOrd","_requestID":"1"}{"n":1,"t":"x"})"},
         {"TRACE", "sent method call to browser via websocket"},
         {"TRACE", "waiting for response from call registry: 1 \"Probe { text: \\\"x\\\", number: 1 }\""},
@@ -612,8 +641,10 @@ void check_connector_log_lines() {
                       has_line(lines, "INFO", "Received shutdown message inner"),
                   "no line for the loop's shutdown");
     for (const LogLine& line : lines) {
-        checks.expect(line.message.find("p\\\"w") == std::string::npos &&
-                          line.message.find("p\"w") == std::string::npos,
+        // The password as it is, escaped once (JSON) and escaped twice (quoted debug form).
+        checks.expect(line.message.find("p\"w") == std::string::npos &&
+                          line.message.find("p\\\"w") == std::string::npos &&
+                          line.message.find("p\\\\\\\"w") == std::string::npos,
                       "the password reached the log: " + line.message);
     }
     checks.expect(notify_log_has(R"( INFO] [notify] systen body={"m":"hi"})"), "no notify line");

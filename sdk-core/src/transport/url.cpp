@@ -145,8 +145,14 @@ std::expected<Url, std::string> parse_url(std::string_view text) {
     url.target = target->empty() || target->front() != '/' ? "/" + *target : std::move(*target);
 
     url.text = url.scheme + "://";
-    url.text += url.host.find(':') == std::string::npos ? url.host : "[" + url.host + "]";
-    if (url.port) url.text += ":" + std::to_string(*url.port);
+    const bool bracketed = url.host.find(':') != std::string::npos;
+    if (bracketed) url.text += '[';
+    url.text += url.host;
+    if (bracketed) url.text += ']';
+    if (url.port) {
+        url.text += ':';
+        url.text += std::to_string(*url.port);
+    }
     url.text += url.target;
     if (hash != std::string_view::npos) {
         auto fragment = normalise_tail(rest.substr(hash));

@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::ws_connector";
 
-// The password of the logins, in the log lines only; the wire carries it unchanged.
-constexpr std::string_view kSecretKey = "auin";
-constexpr std::string_view kMask = "********";
-
 }  // namespace
 
 namespace detail {
@@ -135,9 +131,9 @@ Result<transport::PendingReply> WsConnector::send_body(const types::CallDescript
     }
     std::string text = types::request_text(header, body);
     if (logging::enabled(logging::Level::Debug)) {
-        const auto secret = body.find(kSecretKey);
+        const auto secret = body.find(detail::kSecretKey);
         if (secret != body.end()) {
-            *secret = kMask;
+            *secret = detail::kMask;
             VLOG_DEBUG(kTarget, "[method call] = {}", types::request_text(header, body));
         } else {
             VLOG_DEBUG(kTarget, "[method call] = {}", text);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,32 @@ namespace detail {
 // The wait-line form of a params debug text: its first `max_chars` characters (all of them when
 // absent), quoted.
 std::string quoted_debug_form(std::string_view debug_form, std::optional<std::size_t> max_chars);
+
+// The wire key of the logins' password, and what log lines show in its place; the wire carries it
+// unchanged.
+inline constexpr std::string_view kSecretKey = "auin";
+inline constexpr std::string_view kMask = "********";
+
+// The params' debug form for the log lines: a text member sent under the password's key shows the
+// mask instead of its value.
+template <class P>
+std::string masked_debug_form(const P& params) {
+    if constexpr (record::Described<P>) {
+        bool has_secret = false;
+        record::for_each_field<P>([&]<class F>(F) { has_secret = has_secret || F::field.key() == kSecretKey; });
+        if (has_secret) {
+            P shown = params;
+            record::for_each_field<P>([&]<class F>(F) {
+                using Member = typename std::remove_cvref_t<decltype(F::field)>::member_type;
+                if constexpr (std::is_same_v<Member, std::string>) {
+                    if (F::field.key() == kSecretKey) shown.*(F::field.member) = kMask;
+                }
+            });
+            return record::print_oneline(shown);
+        }
+    }
+    return record::print_oneline(params);
+}
 
 }  // namespace detail
 
@@ -151,7 +178,7 @@ Result<nlohmann::json> WsConnector::call_method(const types::CallDescriptor& cal
     if (!pending) return fail(std::move(pending.error()));
 
     const bool tracing = logging::enabled(logging::Level::Trace);
-    const std::string debug_form = tracing ? record::print_oneline(method.params) : std::string();
+    const std::string debug_form = tracing ? detail::masked_debug_form(method.params) : std::string();
     VLOG_TRACE(kTarget, "sent method call to browser via websocket");
     VLOG_TRACE(kTarget, "waiting for response from call registry: {} {}", method.call_id,
                detail::quoted_debug_form(debug_form, 400));
