@@ -141,6 +141,25 @@ TEST(Channel, TimedReceiveTellsTimeoutFromClosed) {
     EXPECT_EQ(rx.recv_for(Clock::duration::max()), std::unexpected(RecvError::Closed));
 }
 
+// spin_for only looks: it says whether a receive would return at once and takes nothing.
+TEST(Channel, SpinningLooksWithoutTaking) {
+    auto [tx, rx] = Channel<int>::unbounded();
+    EXPECT_FALSE(rx.spin_for(0s)) << "nothing queued, a sender alive";
+    ASSERT_TRUE(tx.send(1).has_value());
+    ASSERT_TRUE(tx.send(2).has_value());
+    EXPECT_TRUE(rx.spin_for(0s));
+    EXPECT_TRUE(rx.spin_for(0s)) << "the first look took nothing";
+    EXPECT_EQ(rx.try_recv(), 1);
+    EXPECT_TRUE(rx.spin_for(0s)) << "one item is still queued";
+    EXPECT_EQ(rx.try_recv(), 2);
+    EXPECT_FALSE(rx.spin_for(0s)) << "the queue was emptied";
+    auto spun = on_thread([rx = std::move(rx)] { return rx.spin_for(Clock::duration::max()); });
+    drop(tx);
+    ASSERT_EQ(spun.wait_for(bound), std::future_status::ready) << "a closed channel ends the spin";
+    EXPECT_TRUE(spun.get());
+    EXPECT_TRUE(Receiver<int>().spin_for(0s)) << "a receiver of no channel never waits";
+}
+
 TEST(Channel, BlockedReceiveWakesOnSend) {
     auto [tx, rx] = Channel<int>::unbounded();
     auto got = on_thread([rx = std::move(rx)] { return rx.recv(); });

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -58,20 +57,23 @@ inline constexpr std::string_view closed_channel_send_text = "sending on a close
 
 // How long a thread that expects an answer within microseconds spins before it sleeps: about what
 // a loopback round trip takes, and short against the cost of being put to sleep and woken.
-inline const std::chrono::microseconds kShortSpin{std::getenv("XSPIN_CALLER") ? std::atoi(std::getenv("XSPIN_CALLER")) : 50};
-inline const std::chrono::microseconds kIoSpin{std::getenv("XSPIN_IO") ? std::atoi(std::getenv("XSPIN_IO")) : 50};
+inline constexpr std::chrono::microseconds kShortSpin{50};
+inline constexpr std::chrono::microseconds kIoSpin{50};
 
 // Spins until `ready()` holds or `budget` has passed; true when `ready()` held. Between looks the
 // thread yields, so a spinner never keeps the thread it waits for off a busy core.
 template <class Ready>
 bool spin_wait(std::chrono::steady_clock::duration budget, Ready&& ready) {
     if (ready()) return true;
-    if (budget <= std::chrono::steady_clock::duration::zero()) return false;
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+    using Clock = std::chrono::steady_clock;
+    if (budget <= Clock::duration::zero()) return false;
+    const auto start = Clock::now();
+    // A budget too large for the clock to add spins until ready, rather than overflowing.
+    const auto deadline = budget > Clock::time_point::max() - start ? Clock::time_point::max() : start + budget;
     for (;;) {
         std::this_thread::yield();
         if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (Clock::now() >= deadline) return false;
     }
 }
 
