@@ -41,16 +41,24 @@ ENUMS = {
     "Direction": ["Up", "Down"],
 }
 
-# Oxtp is not registered; it is reached through the attributes of other classes.
-REGISTERED = sorted(name for name in ENUMS if name != "Oxtp")
+
+def enum_class(name):
+    """Oxtp is not registered; it is reached through the attributes of other classes."""
+    if name != "Oxtp":
+        return getattr(vemar_lyx, name)
+    F = vemar_lyx
+    order = F.FutOptOrder(F.FutOptMarketType.Future, F.FutOptPriceType.Limit, F.TimeInForce.ROD,
+                          F.FutOptOrderType.New, F.BSAction.Buy, "TXFA4")
+    return type(order.oxtp)
+
 
 BSAction = vemar_lyx.BSAction
 StopSign = vemar_lyx.StopSign
 
 
-@pytest.mark.parametrize("name", REGISTERED)
+@pytest.mark.parametrize("name", sorted(ENUMS))
 def test_class_shape(name):
-    cls = getattr(vemar_lyx, name)
+    cls = enum_class(name)
     assert (cls.__module__, cls.__name__, cls.__qualname__) == ("builtins", name, name)
     assert cls.__doc__ is None
     assert not hasattr(cls, "__text_signature__") or cls.__text_signature__ is None
@@ -58,9 +66,9 @@ def test_class_shape(name):
     assert members == ENUMS[name]
 
 
-@pytest.mark.parametrize("name", REGISTERED)
+@pytest.mark.parametrize("name", sorted(ENUMS))
 def test_members_print_convert_and_compare(name):
-    cls = getattr(vemar_lyx, name)
+    cls = enum_class(name)
     for ordinal, member_name in enumerate(ENUMS[name]):
         member = getattr(cls, member_name)
         assert type(member) is cls
@@ -153,9 +161,9 @@ def test_unhashable_and_no_index():
     assert BSAction.Buy not in [BSAction.Sell]
 
 
-@pytest.mark.parametrize("name", REGISTERED)
+@pytest.mark.parametrize("name", sorted(ENUMS))
 def test_no_constructor_no_subclass_no_instance_state(name):
-    cls = getattr(vemar_lyx, name)
+    cls = enum_class(name)
     member = getattr(cls, ENUMS[name][0])
     for args in [(), (0,), (member,)]:
         with pytest.raises(TypeError) as raised:

@@ -51,15 +51,26 @@ FUTOPT_FILL = {"domn": 2, "date": "20240105", "comp": 9801, "sett": "7654321", "
                "losh": 1, "txtr": 0, "fxse": "F0001", "agpr": 20890, "agsh": 1, "fxpr": 20890,
                "fxtm": "084502500"}
 
-# (setter, topic, body, message, record class, account); in report-kind order.
+STOCK_ORDER_FIELDS = {"date": "20240105", "seq_no": "1", "branch_no": "6460", "account": "26"}
+FUTOPT_ORDER_FIELDS = {"date": "20240105", "seq_no": "1", "branch_no": "9801", "account": "7654321"}
+
+# (setter, topic, body, message, record class, attributes of the record); in report-kind order.
 KINDS = [
-    ("set_on_order", "XBFTXORD", stock_order(txen="委託成功", txec="0000"), "[委託成功]0000", "OrderResult", "26"),
-    ("set_on_order_changed", "XBFTXORD", stock_order(oxtp=20, tten="改量"), "[改量]", "OrderResult", "26"),
-    ("set_on_filled", "XBFTXFIL", STOCK_FILL, "[成交]", "FilledData", "26"),
-    ("set_on_futopt_order", "XBFTXORD", futopt_order(), None, "FutOptOrderResult", "7654321"),
+    ("set_on_order", "XBFTXORD", stock_order(txen="委託成功", txec="0000"), "[委託成功]0000", "OrderResult",
+     STOCK_ORDER_FIELDS),
+    ("set_on_order_changed", "XBFTXORD", stock_order(oxtp=20, tten="改量"), "[改量]", "OrderResult",
+     STOCK_ORDER_FIELDS),
+    ("set_on_filled", "XBFTXFIL", STOCK_FILL, "[成交]", "FilledData",
+     {"date": "20240105", "branch_no": "6460", "account": "26", "order_no": "A0001", "stock_no": "2330",
+      "seq_no": "00000123", "filled_no": "00000001", "filled_qty": 1000, "filled_price": 580.0,
+      "filled_avg_price": 580.5, "filled_time": "093015123"}),
+    ("set_on_futopt_order", "XBFTXORD", futopt_order(), None, "FutOptOrderResult", FUTOPT_ORDER_FIELDS),
     ("set_on_order_futopt_changed", "XBFTXORD", futopt_order(oxtp=20, ttck="9090"),
-     "交易所穩定價格機制啟動，剩餘口數已取消", "FutOptOrderResult", "7654321"),
-    ("set_on_futopt_filled", "XBFTXFIL", FUTOPT_FILL, None, "FutOptFilledData", "7654321"),
+     "交易所穩定價格機制啟動，剩餘口數已取消", "FutOptOrderResult", FUTOPT_ORDER_FIELDS),
+    ("set_on_futopt_filled", "XBFTXFIL", FUTOPT_FILL, None, "FutOptFilledData",
+     {"date": "20240105", "branch_no": "9801", "account": "7654321", "order_no": "B0002", "symbol": "TXF",
+      "filled_no": "F0001", "filled_lot": 1, "filled_price": 20890.0, "filled_avg_price": 20890.0,
+      "filled_time": "084502500"}),
 ]
 
 
@@ -82,7 +93,7 @@ def barrier(sdk, sim):
 
 @pytest.mark.parametrize("kind", range(len(KINDS)))
 def test_every_kind_reaches_its_own_slot_with_its_arguments(sdk, sim, kind):
-    setter, topic, body, message, cls, account = KINDS[kind]
+    setter, topic, body, message, cls, fields = KINDS[kind]
     collectors = {name: Collector() for name, *_ in KINDS}
     events = Collector()
     for name, collector in collectors.items():
@@ -97,7 +108,7 @@ def test_every_kind_reaches_its_own_slot_with_its_arguments(sdk, sim, kind):
     (first, record), = collectors[setter].calls
     assert first == message
     assert type(record).__name__ == cls
-    assert (record.date, record.account) == ("20240105", account)
+    assert {name: getattr(record, name) for name in fields} == fields
     # Callables run on the callback thread, never on the thread that registered them.
     assert collectors[setter].threads == events.threads != {threading.get_ident()}
 

@@ -431,3 +431,90 @@ def test_log_outputs_and_the_password_kept_out_of_them(tmp_path, sim, make_cert)
     for text in ["\n".join(program), "\n".join(client), "\n".join(notify), out]:
         assert password not in text
     assert any('"auin":"********"' in line for line in program)
+
+
+def callback_log_lines(tmp_path):
+    """The lines of the child's callback threads in its program log, in order."""
+    (log_file,) = (tmp_path / "log").glob("program.log.*")
+    # Only whole lines: the child may be writing the last one.
+    lines = [base64.b64decode(line).decode() for line in log_file.read_bytes().split(b"\n")[:-1]]
+    return [m.group(2) for m in map(PROGRAM_LINE.match, lines) if m and m.group(1) == "vemar_lyx::callback"]
+
+
+def wait_callback_log_lines(tmp_path, expected, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while (seen := callback_log_lines(tmp_path)) != expected and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert seen == expected
+
+
+def test_the_callback_thread_ends_after_its_core_sdk(tmp_path, sim, make_cert):
+    sim.script_login(PID)
+    child = start_child(tmp_path, sim, make_cert(PID), """
+        import collections
+
+        seen = collections.defaultdict(threading.Event)
+        callback_threads = set()
+
+        def record(name):
+            callback_threads.add(threading.get_ident())
+            seen[name].set()
+
+        def settled(code):
+            # The event comes after everything else the session has reported so far.
+            assert seen[code].wait(60)
+            # Back in its wait for the next report once it runs no Python code; a moment more
+            # lets it pass its check of the stop flag.
+            while callback_threads & set(sys._current_frames()):
+                time.sleep(0.01)
+            time.sleep(0.1)
+
+        def new_sdk():
+            sdk = vemar_lyx.CoreSDK(url=url)
+            sdk.set_on_order(lambda message, record_: record(record_.seq_no))
+            sdk.set_on_event(lambda code, text: record(code))
+            return sdk
+
+        sdk = new_sdk()
+        assert sdk.login("A123456789", "pw", cert_path, cert_pass).is_success
+        settled("200")
+        stock = sdk.stock
+        del sdk
+        gc.collect()
+        say("released, session held")
+        assert seen["after release"].wait(60)
+        say("delivered")
+        sys.stdin.readline()
+        del stock
+        gc.collect()
+        say("session released")
+
+        sdk = new_sdk()
+        # Closed first, so that the session's end sends no event through the callback thread.
+        sdk.logout()
+        settled("302")
+        del sdk
+        gc.collect()
+        say("second released")
+        sys.stdin.readline()
+    """)
+    read_until(child, "released, session held")
+    # The session lives on in `stock`, so the thread still waits for a report: it delivers the next
+    # one to the callables of the released CoreSDK, then finds its stop flag and ends.
+    assert sim.connections() == 1
+    sim.push_notification("XBFTXORD", stock_order("after release"))
+    read_until(child, "delivered")
+    wait_callback_log_lines(tmp_path, ["====stop callback loop===="])
+    assert sim.connections() == 1
+    child.stdin.write(b"\n")
+    child.stdin.flush()
+    read_until(child, "session released")
+    sim.wait_connections(0)
+
+    # Released with nothing else holding its session, and nothing left to deliver: the session
+    # ends, the receive fails.
+    read_until(child, "second released")
+    wait_callback_log_lines(
+        tmp_path, ["====stop callback loop====", "error: RecvError", "====stop callback loop===="])
+    code, _, err = finish(child)
+    assert code == 0, err

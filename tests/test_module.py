@@ -56,25 +56,15 @@ REGISTRATION_ORDER = [
     "FutOptConditionOrderType",
 ]
 
-# Classes of the binding layer itself and the enum classes, present from the start.
-ALWAYS_REGISTERED = {
-    "Order", "TimeInForce", "OrderType", "PriceType", "MarketType", "BSAction", "CallPut", "DraskRealtime",
-    "TriggerContent", "TradingType", "Operator", "TimeSliceOrderType", "StopSign", "ConditionMarketType",
-    "ConditionOrderType", "ConditionPriceType", "ConditionStatus", "Direction", "HistoryStatus", "FutOptOrderType",
-    "FutOptPriceType", "FutOptMarketType", "FutOptConditionMarketType", "FutOptConditionPriceType",
-    "FutOptConditionOrderType",
-}
-
-
 def test_all_lists_the_registered_classes_in_order_then_version():
     from vemar_lyx import _vemar_lyx as module
 
     assert len(REGISTRATION_ORDER) == 38
-    present = [name for name in REGISTRATION_ORDER if hasattr(module, name)]
-    assert module.__all__ == present + ["version"]
+    assert module.__all__ == REGISTRATION_ORDER + ["version"]
     assert vemar_lyx.__all__ == module.__all__
-    assert ALWAYS_REGISTERED <= set(present)
-    for name in present:
+    # Nothing else is a public name of the module.
+    assert sorted(name for name in vars(module) if not name.startswith("__")) == sorted(module.__all__)
+    for name in REGISTRATION_ORDER:
         cls = getattr(module, name)
         assert isinstance(cls, type)
         assert (cls.__module__, cls.__name__, cls.__qualname__) == ("builtins", name, name)

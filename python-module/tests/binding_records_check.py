@@ -8,7 +8,9 @@ in the sample's printed form). Every class goes through the same checks: class s
 names and documentation, reads, the printed form, and either the setters (assignable classes) or
 the refusal of assignment."""
 
+import gc
 import re
+import sys
 import weakref
 
 
@@ -89,6 +91,8 @@ class Details(Kind):
         prefix = f"argument '{attribute}': "
         return [("ABC", TypeError, prefix + "a str cannot be taken as a list"),
                 (5, TypeError, prefix + "'int' object cannot be converted to 'Sequence'"),
+                ({}, TypeError, prefix + "'dict' object cannot be converted to 'Sequence'"),
+                (iter([]), TypeError, prefix + "'list_iterator' object cannot be converted to 'Sequence'"),
                 ([5], TypeError, prefix + f"'int' object cannot be converted to '{self.element}'")]
 
 
@@ -327,7 +331,7 @@ CLASSES = {
         ("recover_count", "", I64, 3, "3"),
     ]),
     "Account": Record(printed=True, doc="Account", rows=[
-        ("name", "", TEXT, "王小明", '"王小明"'),
+        ("name", "", TEXT, '王"小明', '"王\\"小明"'),
         ("branch_no", "", TEXT, "6460", '"6460"'),
         ("account", "", TEXT, "26", '"26"'),
         ("account_type", "", TEXT, "stock", '"stock"'),
@@ -431,6 +435,27 @@ def check_details(name, element, foreign):
     assert obj.details is None and "\n    details: None,\n" in repr(obj)
 
 
+def check_setter_error_chaining():
+    """A setter rewords a TypeError of the conversion, keeping its cause; other errors pass as they
+    are; the attribute keeps its value either way."""
+    obj = sample("OrderResult")[0]
+
+    class CausedTypeError:
+        def __index__(self):
+            raise TypeError("bad index") from KeyError("root")
+
+    class RaisesValueError:
+        def __index__(self):
+            raise ValueError("not reworded")
+
+    caught = raises(lambda: setattr(obj, "filled_qty", CausedTypeError()), TypeError,
+                    "argument 'filled_qty': bad index")
+    assert isinstance(caught.__cause__, KeyError)
+    raises(lambda: setattr(obj, "quantity", RaisesValueError()), ValueError, "not reworded")
+    raises(lambda: setattr(obj, "user_def", "a\udc80"), UnicodeEncodeError)
+    assert (obj.filled_qty, obj.quantity, obj.user_def) == (-1, 2000, '備註"\u3000')
+
+
 def check_accounts():
     """The settlement's account shares its Python name with the login's, yet is another class."""
     login, settlement = sample("Account")[0], sample("AccountRes")[0]
@@ -440,9 +465,145 @@ def check_accounts():
         raises(lambda: getattr(settlement, missing), AttributeError)
 
 
+def check_result():
+    """The call result: no constructor, three read-only attributes, the five-line printed form with
+    data as str() gives it, and one reference to data for as long as the result lives."""
+    failure = result("委託失敗", None)
+    cls = type(failure)
+    assert (cls.__module__, cls.__name__, cls.__qualname__, cls.__doc__) == (
+        "builtins", "CustomReturnType", "CustomReturnType", None)
+    raises(cls, TypeError, "No constructor defined")
+    raises(lambda: type("Derived", (cls,), {}), TypeError)
+    descriptors = [key for key, value in vars(cls).items() if type(value).__name__ == "getset_descriptor"]
+    assert descriptors == ["is_success", "data", "message"], descriptors
+    assert all(vars(cls)[name].__doc__ == "" for name in descriptors)
+    for name in descriptors:
+        raises(lambda: setattr(failure, name, None), AttributeError)
+        raises(lambda: delattr(failure, name), AttributeError)
+    assert (failure.is_success, failure.message, failure.data) == (False, "委託失敗", None)
+    assert repr(failure) == str(failure) == "Result {\n  is_success: False,\n  message: 委託失敗,\n  data: None\n}"
+    assert repr(result("", None)) == "Result {\n  is_success: False,\n  message: ,\n  data: None\n}"
+
+    data = [sample("Account")[0], "a"]
+    success = result(None, data)
+    assert (success.is_success, success.message) == (True, None)
+    assert success.data is data and success.data is success.data
+    assert str(success) == repr(success) == (
+        "Result {\n  is_success: True,\n  message: None,\n  data: [Account {\n    name: \"王\\\"小明\",\n"
+        "    branch_no: \"6460\",\n    account: \"26\",\n    account_type: \"stock\",\n}, 'a']\n}")
+    held = sys.getrefcount(data)
+    del success
+    assert sys.getrefcount(data) == held - 1
+    assert repr(result(None, "a\udc80b")) == "Result {\n  is_success: True,\n  message: None,\n  data: a\ufffd\ufffd\ufffdb\n}"
+
+    class Unprintable:
+        def __str__(self):
+            raise ValueError("no text")
+
+    seen = []
+    previous, sys.unraisablehook = sys.unraisablehook, seen.append
+    try:
+        bad = Unprintable()
+        assert repr(result(None, bad)) == (
+            "Result {\n  is_success: True,\n  message: None,\n  data: <unprintable Unprintable object>\n}")
+    finally:
+        sys.unraisablehook = previous
+    assert [(type(s.exc_value), s.object) for s in seen] == [(ValueError, bad)]
+
+
+def check_borrows():
+    """Staged conflicts: a read or copy is refused while a write holds the object, a write while
+    anything holds it; a conversion error comes first; every failure leaves the counter as it was."""
+    obj = sample("OrderResult")[0]
+    step = obj.details[0]
+    member = MarketType.Odd
+    assert borrow_counter(obj) == borrow_counter(step) == borrow_counter(member) == 0
+    mutably, borrowed = "Already mutably borrowed", "Already borrowed"
+    for counter in (-1, 1, 2):
+        borrow_counter(obj, counter)
+        if counter == -1:
+            for action in (lambda: obj.date, lambda: obj.details, repr, str):
+                raises(lambda: action(obj) if action in (repr, str) else action(), RuntimeError, mutably)
+        else:
+            assert obj.date == "20240105" and len(repr(obj)) > 0
+        raises(lambda: setattr(obj, "date", "20991231"), RuntimeError, borrowed)
+        raises(lambda: setattr(obj, "date", 1), TypeError, "argument 'date': 'int' object cannot be converted to 'str'")
+        assert borrow_counter(obj) == counter
+        borrow_counter(obj, 0)
+        assert obj.date == "20240105"
+
+    for counter in (-1, 1):
+        borrow_counter(step, counter)
+        borrow_counter(member, counter)
+        if counter == -1:
+            raises(lambda: setattr(obj, "details", [step]), RuntimeError, mutably)
+            raises(lambda: setattr(obj, "market_type", member), RuntimeError, mutably)
+            raises(lambda: int(member), RuntimeError, mutably)
+            raises(lambda: repr(member), RuntimeError, mutably)
+            assert (member == 2, member != 2) == (False, True)
+            assert obj.market_type == MarketType.IntradayOdd and len(obj.details) == 1
+        else:
+            obj.details = [step, step]
+            obj.market_type = member
+            assert int(member) == 2 and member == MarketType.Odd
+        assert (borrow_counter(step), borrow_counter(member), borrow_counter(obj)) == (counter, counter, 0)
+        borrow_counter(step, 0)
+        borrow_counter(member, 0)
+    assert len(obj.details) == 2 and obj.market_type == MarketType.Odd
+
+
+def check_no_leaks():
+    """Reads, printed forms, assignments and refused assignments, repeated: neither Python objects
+    nor held texts may accumulate."""
+    long_text = "長" * 4096
+
+    def rss_pages():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1])
+
+    def work():
+        for name, spec in CLASSES.items():
+            obj = sample(name)[0]
+            for attribute, *_ in spec.rows:
+                getattr(obj, attribute)
+            repr(obj)
+            if spec.settable:
+                for attribute, _, kind, value, _ in spec.rows:
+                    if kind.name == "text":
+                        setattr(obj, attribute, long_text)
+                    for wrong, error, _ in kind.bad(attribute)[:2]:
+                        try:
+                            setattr(obj, attribute, wrong)
+                        except error:
+                            pass
+                    setattr(obj, attribute, obj.details if attribute == "details" else value)
+        repr(result(None, [long_text]))
+        repr(result(long_text, None))
+
+    classes = [type(sample(name)[0]) for name in CLASSES] + [type(result("", None))]
+    for _ in range(100):
+        work()
+    gc.collect()
+    blocks, pages = sys.getallocatedblocks(), rss_pages()
+    class_counts = [sys.getrefcount(cls) for cls in classes]
+    for _ in range(1000):
+        work()
+    gc.collect()
+    # Every instance holds its class until it is released.
+    assert [sys.getrefcount(cls) for cls in classes] == class_counts
+    # One leaked object per call would show as 1000 blocks or more, one leaked long text as 12 MB
+    # (not measurable under the address sanitizer, which keeps freed memory in quarantine).
+    assert sys.getallocatedblocks() - blocks < 500, sys.getallocatedblocks() - blocks
+    assert sanitized or (rss_pages() - pages) * 4096 < 4 * 1024 * 1024
+
+
 for class_name, class_spec in CLASSES.items():
     check_class(class_name, class_spec)
 check_details("OrderResult", "OrderDetail", "FutOptOrderResult")
 check_details("FutOptOrderResult", "FutOptOrderDetail", "OrderResult")
 check_accounts()
+check_setter_error_chaining()
+check_result()
+check_borrows()
+check_no_leaks()
 print(f"{len(CLASSES)} record classes checked")

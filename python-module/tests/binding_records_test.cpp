@@ -2,8 +2,12 @@
 // embedded interpreter: this program wraps sample records into instances exactly as the trading
 // calls will, and runs the check script named by its first argument with `sample(name)` and the
 // order enum classes as globals. `sample` gives a fresh pair each time: the record as made here
-// and the same record with every optional field absent. The script fails by raising; the program
-// then prints the traceback and exits with 1.
+// and the same record with every optional field absent. `result(message, data)` makes a call
+// result as the trading calls do (a failure with the message, or a success with data when the
+// message is None), and `borrow_counter(object[, value])` reads or sets an instance's borrow
+// counter, so that the script can stage the conflicts that the system itself never creates;
+// `sanitized` tells whether this program runs under the address sanitizer. The script fails by
+// raising; the program then prints the traceback and exits with 1.
 
 #include <cstddef>
 #include <fstream>
@@ -232,7 +236,7 @@ vemar::models::auth::AccountRes account_res() { return {"6460", "26"}; }
 
 vemar::models::Recover recover() { return {"6460", "26", "stock", "order", 3}; }
 
-vemar_lyx::py_model::Account account() { return {"王小明", "6460", "26", "stock"}; }
+vemar_lyx::py_model::Account account() { return {"王\"小明", "6460", "26", "stock"}; }
 
 struct Sample {
     std::string_view name;
@@ -269,6 +273,42 @@ PyObject* sample(PyObject*, PyObject* name) {
 
 PyMethodDef kSampleDef = {"sample", sample, METH_O, nullptr};
 
+// Under the address sanitizer freed memory stays in quarantine, so the process size cannot show
+// a leak there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+PyObject* result(PyObject*, PyObject* args) {
+    PyObject* message = nullptr;
+    PyObject* data = nullptr;
+    if (!PyArg_ParseTuple(args, "OO", &message, &data)) return nullptr;
+    using vemar_lyx::py_model::CustomReturn;
+    if (message == Py_None) return vemar_lyx::binding::new_instance(CustomReturn::success(Ref::borrow(data)));
+    std::string text;
+    if (!vemar_lyx::binding::take_text(message, text)) return nullptr;
+    return vemar_lyx::binding::new_instance(CustomReturn::failure(std::move(text)));
+}
+
+PyMethodDef kResultDef = {"result", result, METH_VARARGS, nullptr};
+
+PyObject* borrow_counter(PyObject*, PyObject* args) {
+    PyObject* object = nullptr;
+    PyObject* value = nullptr;
+    if (!PyArg_ParseTuple(args, "O|O", &object, &value)) return nullptr;
+    auto& counter = vemar_lyx::binding::header_of(object).borrow;
+    if (value != nullptr) {
+        const long long wanted = PyLong_AsLongLong(value);
+        if (wanted == -1 && PyErr_Occurred()) return nullptr;
+        counter = wanted;
+    }
+    return PyLong_FromLongLong(counter);
+}
+
+PyMethodDef kBorrowCounterDef = {"borrow_counter", borrow_counter, METH_VARARGS, nullptr};
+
 bool run(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -281,7 +321,13 @@ bool run(const std::string& path) {
     const Ref globals = Ref::steal(PyDict_New());
     const Ref builtins = Ref::steal(PyImport_ImportModule("builtins"));
     const Ref make_sample = Ref::steal(PyCFunction_New(&kSampleDef, nullptr));
-    if (!globals || !builtins || !make_sample ||
+    const Ref make_result = Ref::steal(PyCFunction_New(&kResultDef, nullptr));
+    const Ref counter = Ref::steal(PyCFunction_New(&kBorrowCounterDef, nullptr));
+    const Ref sanitized = Ref::steal(PyBool_FromLong(kSanitized ? 1 : 0));
+    if (!globals || !builtins || !make_sample || !make_result || !counter || !sanitized ||
+        PyDict_SetItemString(globals.get(), "sanitized", sanitized.get()) < 0 ||
+        PyDict_SetItemString(globals.get(), "result", make_result.get()) < 0 ||
+        PyDict_SetItemString(globals.get(), "borrow_counter", counter.get()) < 0 ||
         PyDict_SetItemString(globals.get(), "__builtins__", builtins.get()) < 0 ||
         PyDict_SetItemString(globals.get(), "sample", make_sample.get()) < 0 ||
         !add_enum_classes<BSAction, CallPut, MarketType, FutOptMarketType, PriceType, FutOptPriceType, OrderType,

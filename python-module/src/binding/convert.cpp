@@ -40,8 +40,8 @@ bool is_numpy_bool(PyObject* object) {
 }  // namespace
 
 void set_downcast_error(PyObject* object, std::string_view expected) {
-    std::string message = "'" + type_qualname(object) + "' object cannot be converted to '";
-    message.append(expected);
+    std::string message(1, '\'');
+    message.append(type_qualname(object)).append("' object cannot be converted to '").append(expected);
     message += "'";
     PyErr_SetString(PyExc_TypeError, message.c_str());
 }
