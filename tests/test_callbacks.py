@@ -9,31 +9,9 @@ import threading
 import pytest
 
 import vemar_lyx
+from collector import Collector
 
 pytestmark = pytest.mark.timeout(120)
-
-
-class Collector:
-    """A callable that keeps its calls' arguments and the threads they ran on."""
-
-    def __init__(self):
-        self.calls = []
-        self.threads = set()
-        self.changed = threading.Condition()
-
-    def __call__(self, *args):
-        with self.changed:
-            self.calls.append(args)
-            self.threads.add(threading.get_ident())
-            self.changed.notify_all()
-
-    def wait(self, count, timeout=30.0):
-        return self.wait_until(lambda calls: len(calls) >= count, timeout)
-
-    def wait_until(self, done, timeout=30.0):
-        with self.changed:
-            assert self.changed.wait_for(lambda: done(self.calls), timeout), self.calls
-            return list(self.calls)
 
 
 def stock_order(seq="1", oxtp=0, **extra):

@@ -15,6 +15,7 @@ import time
 import pytest
 
 import vemar_lyx
+from collector import Collector
 from sim import Reply, wire
 
 pytestmark = pytest.mark.timeout(120)
@@ -23,25 +24,6 @@ PID = "A123456789"
 CONNECTION_CLOSED = "Unable to make method calls because underlying connection is closed"
 CONNECTED = ("100", "connected")
 LOGGED_IN = ("200", "logged in")
-
-
-class Collector:
-    def __init__(self):
-        self.calls = []
-        self.changed = threading.Condition()
-
-    def __call__(self, *args):
-        with self.changed:
-            self.calls.append(args)
-            self.changed.notify_all()
-
-    def wait(self, count, timeout=30.0):
-        return self.wait_until(lambda calls: len(calls) >= count, timeout)
-
-    def wait_until(self, done, timeout=30.0):
-        with self.changed:
-            assert self.changed.wait_for(lambda: done(self.calls), timeout), self.calls
-            return list(self.calls)
 
 
 def stock_order(seq):
