@@ -1,18 +1,14 @@
 // The event listener's mapping of session events onto reports and the logged-in flag.
 
 #include <atomic>
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vemar/vemar_sdk/auth/auth.hpp"
 #include "vemar/vemar_sdk/event_listener.hpp"
-#include "vemar/ws_connector/report.hpp"
 
 namespace sdk_core::vemar::vemar_sdk {
 namespace {
@@ -105,74 +101,59 @@ TEST(SessionEventListener, LoginNotice) {
 }
 
 
-// The listener thread with a login under way when the connection ends: the login's outcome, which
-// its thread sends a moment after the end, names the end.
-class LoginUnderWayTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto [events, event_receiver] = util::Channel<SdkEvent>::unbounded();
-        auto [report_sender, reports] = util::Channel<Report>::unbounded();
-        events_ = std::move(events);
-        reports_ = std::move(reports);
-        std::thread(event_listener, std::move(report_sender), stop_,
-                    std::make_shared<Locked<util::Receiver<SdkEvent>>>(std::move(event_receiver)), logged_in_, logins_)
-            .detach();
+// A connection that ends while a login is under way is named by the login's outcome, which its
+// thread sends a moment after the end.
+TEST(SessionEventListener, AnEndDuringALoginIsNamedByItsOutcome) {
+    using E = SdkEvent;
+    struct Case {
+        const char* name;
+        std::vector<SdkEvent> events;
+        std::vector<SdkEvent> reports;
+        bool logged_in_after;
+    };
+    const Case cases[] = {
+        {"refused after the end",
+         {E::LoginBegins{}, E::Disconnect{}, E::LoginFailed{}, E::LoginEnds{}},
+         {E::LoginFailed{}},
+         false},
+        {"refused before the end",
+         {E::LoginBegins{}, E::LoginFailed{}, E::LoginEnds{}, E::Disconnect{}},
+         {E::LoginFailed{}},
+         false},
+        {"logged in after the end",
+         {E::LoginBegins{}, E::Disconnect{}, E::LoggedIn{}, E::LoginEnds{}},
+         {E::LoggedIn{}, E::Disconnect{}},
+         false},
+        {"settled without an outcome",
+         {E::LoginBegins{}, E::Disconnect{}, E::LoginEnds{}},
+         {E::Disconnect{}},
+         false},
+        {"notice of a login, then its success, then the end",
+         {E::LoginBegins{}, E::Notice{"A，B"}, E::LoggedIn{}, E::LoginEnds{}, E::Disconnect{}},
+         {E::Notice{"A，B"}, E::LoggedIn{}, E::Disconnect{}},
+         false},
+        {"an end outside any login is shown at once",
+         {E::Disconnect{}, E::LoginBegins{}, E::LoginFailed{}, E::LoginEnds{}},
+         {E::Disconnect{}},
+         false},
+        {"a login that stays logged in",
+         {E::Connected{}, E::LoginBegins{}, E::LoggedIn{}, E::LoginEnds{}},
+         {E::Connected{}, E::LoggedIn{}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListenerState state;
+        std::atomic<bool> logged_in{false};
+        std::vector<SdkEvent> reports;
+        for (const SdkEvent& event : c.events) {
+            if (std::holds_alternative<E::LoggedIn>(event.variant)) logged_in.store(true);  // as the login does
+            for (SdkEvent& report : listen(event, state, logged_in)) reports.push_back(std::move(report));
+        }
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(logged_in.load(), c.logged_in_after);
+        EXPECT_FALSE(state.disconnect_held);
     }
-    void TearDown() override {
-        stop_->store(true);
-        events_ = {};
-    }
-
-    // The next report's event, or nothing within `wait`.
-    std::optional<SdkEvent> next(std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
-        auto report = reports_.recv_for(wait);
-        if (!report) return std::nullopt;
-        return std::get<Report::Event>(report->value).event;
-    }
-
-    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> logged_in_ = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<int>> logins_ = std::make_shared<std::atomic<int>>(0);
-    util::Sender<SdkEvent> events_;
-    util::Receiver<Report> reports_;
-};
-
-TEST_F(LoginUnderWayTest, ARefusalThatComesAfterTheEndIsReportedAsLoginFailed) {
-    {
-        const LoginUnderWay login(*logins_);
-        ASSERT_TRUE(events_.send(SdkEvent::Disconnect{}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the login's thread is slow to wake
-        ASSERT_TRUE(events_.send(SdkEvent::LoginFailed{}));
-    }
-    EXPECT_EQ(next(), SdkEvent(SdkEvent::LoginFailed{}));
-    EXPECT_EQ(next(std::chrono::milliseconds(100)), std::nullopt);
-}
-
-TEST_F(LoginUnderWayTest, ASuccessThatComesAfterTheEndIsFollowedByTheDisconnect) {
-    {
-        const LoginUnderWay login(*logins_);
-        ASSERT_TRUE(events_.send(SdkEvent::Disconnect{}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        logged_in_->store(true);
-        ASSERT_TRUE(events_.send(SdkEvent::LoggedIn{}));
-    }
-    EXPECT_EQ(next(), SdkEvent(SdkEvent::LoggedIn{}));
-    EXPECT_EQ(next(), SdkEvent(SdkEvent::Disconnect{}));
-    EXPECT_FALSE(logged_in_->load());  // the session does not stay logged in on a closed connection
-}
-
-TEST_F(LoginUnderWayTest, ALoginThatSettlesWithoutAnOutcomeReleasesTheDisconnect) {
-    {
-        const LoginUnderWay login(*logins_);
-        ASSERT_TRUE(events_.send(SdkEvent::Disconnect{}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(next(), SdkEvent(SdkEvent::Disconnect{}));
-    // Without a login under way, an end is reported at once and events keep their order.
-    ASSERT_TRUE(events_.send(SdkEvent::Disconnect{}));
-    ASSERT_TRUE(events_.send(SdkEvent::LoginFailed{}));
-    EXPECT_EQ(next(), SdkEvent(SdkEvent::Disconnect{}));
-    EXPECT_EQ(next(std::chrono::milliseconds(100)), std::nullopt);
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ public:
     struct LogoutAttempt {
         bool operator==(const LogoutAttempt&) const = default;
     };
+    // A login call begins, and the login has sent its outcome; never shown. They tell the listener
+    // which connection ends fall inside a login (see LoginUnderWay).
+    struct LoginBegins {
+        bool operator==(const LoginBegins&) const = default;
+    };
+    struct LoginEnds {
+        bool operator==(const LoginEnds&) const = default;
+    };
     struct Connected {
         bool operator==(const Connected&) const = default;
     };
@@ -48,7 +56,7 @@ public:
     };
 
     using Variant = std::variant<LoggedIn, LoginFailed, LogoutAttempt, Connected, Disconnect, ManualDisconnect,
-                                 PongMissed, Error, Notice, UserDefTooLong>;
+                                 PongMissed, Error, Notice, UserDefTooLong, LoginBegins, LoginEnds>;
 
     template <class V>
         requires std::is_constructible_v<Variant, V&&> && (!std::is_same_v<std::remove_cvref_t<V>, SdkEvent>)
@@ -60,6 +68,8 @@ public:
             std::string operator()(const LoggedIn&) const { return "logged in"; }
             std::string operator()(const LoginFailed&) const { return "login failed"; }
             std::string operator()(const LogoutAttempt&) const { return "logout attempt"; }
+            std::string operator()(const LoginBegins&) const { return "login begins"; }
+            std::string operator()(const LoginEnds&) const { return "login ends"; }
             std::string operator()(const Connected&) const { return "connected"; }
             std::string operator()(const Disconnect&) const { return "disconnect"; }
             std::string operator()(const ManualDisconnect&) const { return "manual disconnect"; }
@@ -74,12 +84,14 @@ public:
         return std::visit(Texts{}, variant);
     }
 
-    // The code text: decimal digits, empty for a logout attempt.
+    // The code text: decimal digits, empty for the events that are never shown.
     std::string code() const {
         struct Codes {
             const char* operator()(const LoggedIn&) const { return "200"; }
             const char* operator()(const LoginFailed&) const { return "303"; }
             const char* operator()(const LogoutAttempt&) const { return ""; }
+            const char* operator()(const LoginBegins&) const { return ""; }
+            const char* operator()(const LoginEnds&) const { return ""; }
             const char* operator()(const Connected&) const { return "100"; }
             const char* operator()(const Disconnect&) const { return "300"; }
             const char* operator()(const ManualDisconnect&) const { return "302"; }

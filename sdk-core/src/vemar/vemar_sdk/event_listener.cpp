@@ -1,6 +1,5 @@
 #include "vemar/vemar_sdk/event_listener.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -15,30 +14,6 @@ namespace sdk_core::vemar::vemar_sdk {
 namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk";
-
-// The events that come after a Disconnect while a login is under way, up to the login's outcome
-// (LoginFailed or LoggedIn), or until the login has settled without one. The wait is cut into
-// short slices only to see the count fall, and lasts at most kLoginSettleWait.
-std::vector<SdkEvent> settle_login(Locked<util::Receiver<SdkEvent>>& receiver, const std::atomic<int>& logins) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kSlice = std::chrono::milliseconds(5);
-    const auto deadline = Clock::now() + kLoginSettleWait;
-    std::vector<SdkEvent> held;
-    for (;;) {
-        const bool under_way = logins.load() > 0;
-        const auto now = Clock::now();
-        auto next = under_way && now < deadline ? (*receiver.lock()).recv_until(std::min(deadline, now + kSlice))
-                                                : (*receiver.lock()).try_recv();
-        if (!next) {
-            if (next.error() == util::RecvError::Timeout) continue;
-            return held;  // settled with nothing more queued, or the channel is closed
-        }
-        const bool outcome = std::holds_alternative<SdkEvent::LoginFailed>(next->variant) ||
-                             std::holds_alternative<SdkEvent::LoggedIn>(next->variant);
-        held.push_back(std::move(*next));
-        if (outcome) return held;
-    }
-}
 
 }  // namespace
 
@@ -63,7 +38,8 @@ std::optional<SdkEvent> handle_event(const SdkEvent& event, DisconnectReason& re
                     case DisconnectReason::none: break;
                 }
                 return event;
-            } else if constexpr (std::is_same_v<E, SdkEvent::ManualDisconnect> || std::is_same_v<E, SdkEvent::Error>) {
+            } else if constexpr (std::is_same_v<E, SdkEvent::ManualDisconnect> || std::is_same_v<E, SdkEvent::Error> ||
+                                 std::is_same_v<E, SdkEvent::LoginBegins> || std::is_same_v<E, SdkEvent::LoginEnds>) {
                 return std::nullopt;
             } else {
                 return event;
@@ -72,10 +48,36 @@ std::optional<SdkEvent> handle_event(const SdkEvent& event, DisconnectReason& re
         event.variant);
 }
 
+std::vector<SdkEvent> listen(const SdkEvent& event, ListenerState& state, std::atomic<bool>& logged_in) {
+    std::vector<SdkEvent> reports;
+    auto apply = [&](const SdkEvent& e) {
+        if (auto report = handle_event(e, state.reason, logged_in)) reports.push_back(std::move(*report));
+    };
+    auto release_held = [&] {
+        if (!state.disconnect_held) return;
+        state.disconnect_held = false;
+        apply(SdkEvent::Disconnect{});
+    };
+    if (std::holds_alternative<SdkEvent::LoginBegins>(event.variant)) {
+        ++state.logins;
+    } else if (std::holds_alternative<SdkEvent::LoginEnds>(event.variant)) {
+        if (state.logins > 0) --state.logins;
+        if (state.logins == 0) release_held();
+    } else if (std::holds_alternative<SdkEvent::Disconnect>(event.variant) && state.logins > 0) {
+        state.disconnect_held = true;
+    } else {
+        apply(event);
+        const bool outcome = std::holds_alternative<SdkEvent::LoginFailed>(event.variant) ||
+                             std::holds_alternative<SdkEvent::LoggedIn>(event.variant);
+        if (outcome) release_held();
+    }
+    return reports;
+}
+
 void event_listener(util::Sender<Report> report_sender, std::shared_ptr<std::atomic<bool>> stop,
                     std::shared_ptr<Locked<util::Receiver<SdkEvent>>> receiver,
-                    std::shared_ptr<std::atomic<bool>> logged_in, std::shared_ptr<std::atomic<int>> logins) {
-    DisconnectReason reason = DisconnectReason::none;
+                    std::shared_ptr<std::atomic<bool>> logged_in) {
+    ListenerState state;
     for (bool first = true;; first = false) {
         // A short breath between events, so that a burst is handed on one at a time.
         if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -88,15 +90,9 @@ void event_listener(util::Sender<Report> report_sender, std::shared_ptr<std::ato
             VLOG_INFO(kTarget, "error: RecvError");
             return;
         }
-        auto forward = [&](const SdkEvent& e) {
-            if (auto report = handle_event(e, reason, *logged_in)) {
-                (void)report_sender.send(Report{Report::Event{std::move(*report)}});
-            }
-        };
-        if (std::holds_alternative<SdkEvent::Disconnect>(event->variant) && logins->load() > 0) {
-            for (const SdkEvent& earlier : settle_login(*receiver, *logins)) forward(earlier);
+        for (SdkEvent& report : listen(*event, state, *logged_in)) {
+            (void)report_sender.send(Report{Report::Event{std::move(report)}});
         }
-        forward(*event);
     }
 }
 

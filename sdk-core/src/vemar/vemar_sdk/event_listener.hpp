@@ -5,9 +5,9 @@
 // forwards what the Python program is to see as reports of kind 6.
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "util/channel.hpp"
 #include "vemar/vemar_sdk/event.hpp"
@@ -23,29 +23,40 @@ enum class DisconnectReason { none, logout_attempted, login_failed };
 // from then on. Clears `logged_in` on Disconnect.
 std::optional<SdkEvent> handle_event(const SdkEvent& event, DisconnectReason& reason, std::atomic<bool>& logged_in);
 
-// Marks a login call under way, from the call until the login has sent its outcome. A connection
-// that ends meanwhile is named by that outcome, which comes a moment after the end (the login
-// learns of it from its reply): the listener holds the Disconnect until the login has settled, so
-// that a phase 2 refused just before the server closes is reported as "login failed", and a login
-// that succeeded just before the end is followed by "disconnect" rather than left logged in.
+// Marks a login call under way, from the call until the login has sent its outcome, with an event
+// at each end. A connection that ends in between is named by that outcome, which the login sends
+// a moment after the end (it learns of it from its reply): the listener holds such a Disconnect
+// until the outcome or the end of the login, so that a phase 2 refused just before the server
+// closes is reported as "login failed", and a login that succeeded just before the end is followed
+// by "disconnect" rather than left logged in. The events travel in order on the one event channel,
+// so nothing depends on when the listener gets to them.
 class LoginUnderWay {
 public:
-    explicit LoginUnderWay(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
-    ~LoginUnderWay() { count_.fetch_sub(1); }
+    explicit LoginUnderWay(const util::Sender<SdkEvent>& events) : events_(events) {
+        (void)events_.send(SdkEvent::LoginBegins{});
+    }
+    ~LoginUnderWay() { (void)events_.send(SdkEvent::LoginEnds{}); }
     LoginUnderWay(const LoginUnderWay&) = delete;
     LoginUnderWay& operator=(const LoginUnderWay&) = delete;
 
 private:
-    std::atomic<int>& count_;
+    const util::Sender<SdkEvent>& events_;
 };
 
-// How long a Disconnect is held at most for a login under way.
-inline constexpr std::chrono::seconds kLoginSettleWait{2};
+// What the listener knows beyond the reason: the logins under way, and a Disconnect held for them.
+struct ListenerState {
+    DisconnectReason reason = DisconnectReason::none;
+    int logins = 0;
+    bool disconnect_held = false;
+};
+
+// One event's reports, in order (none, one, or a held Disconnect's after a login's outcome).
+std::vector<SdkEvent> listen(const SdkEvent& event, ListenerState& state, std::atomic<bool>& logged_in);
 
 // The listener thread's body. Ends at the first pass that finds `stop` set, or when every sender
 // of the event channel is gone. A report that cannot be sent is dropped.
 void event_listener(util::Sender<Report> report_sender, std::shared_ptr<std::atomic<bool>> stop,
                     std::shared_ptr<Locked<util::Receiver<SdkEvent>>> receiver,
-                    std::shared_ptr<std::atomic<bool>> logged_in, std::shared_ptr<std::atomic<int>> logins);
+                    std::shared_ptr<std::atomic<bool>> logged_in);
 
 }  // namespace sdk_core::vemar::vemar_sdk

@@ -19,13 +19,12 @@ Result<std::unique_ptr<Sdk>> Sdk::create(std::string version, std::string url, u
     auto connector = std::make_shared<Locked<WsConnector>>(std::move(*parsed), nullptr, std::nullopt, kCallTimeout,
                                                            report_sender, event_sender, pong_inteval, missed_count);
     auto logged_in = std::make_shared<std::atomic<bool>>(false);
-    auto logins = std::make_shared<std::atomic<int>>(0);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto receiver = std::make_shared<Locked<util::Receiver<SdkEvent>>>(std::move(event_receiver));
 
     if (auto connected = connector->lock()->connect(); !connected) return fail(std::move(connected.error()));
 
-    std::thread(event_listener, std::move(report_sender), stop, std::move(receiver), logged_in, logins).detach();
+    std::thread(event_listener, std::move(report_sender), stop, std::move(receiver), logged_in).detach();
 
     std::unique_ptr<Sdk> sdk(new Sdk());
     sdk->event_sender = std::move(event_sender);
@@ -41,7 +40,6 @@ Result<std::unique_ptr<Sdk>> Sdk::create(std::string version, std::string url, u
         std::make_shared<Locked<std::unordered_map<std::string, std::pair<std::string, std::int32_t>>>>();
     sdk->option_multiplier_map = std::make_shared<Locked<std::unordered_map<std::string, std::int32_t>>>();
     sdk->logged_in = std::move(logged_in);
-    sdk->logins = std::move(logins);
     sdk->stop = std::move(stop);
     return sdk;
 }

@@ -89,8 +89,6 @@ public:
     SymbolMap<std::pair<std::string, std::int32_t>> option_symbol_map;
     SymbolMap<std::int32_t> option_multiplier_map;
     std::shared_ptr<std::atomic<bool>> logged_in;
-    // Login calls under way (see LoginUnderWay); shared with the event listener.
-    std::shared_ptr<std::atomic<int>> logins;
     std::shared_ptr<std::atomic<bool>> stop;
     std::shared_ptr<const cert::ClientCertificate> certificate;
 

@@ -74,7 +74,7 @@ Result<std::vector<Account>> login(Sdk& sdk, std::string_view personal_id, std::
         return fail(SdkError::CertError{CertificateError::SubjectNotMatchError{}});
     }
 
-    const LoginUnderWay under_way(*sdk.logins);
+    const LoginUnderWay under_way(sdk.event_sender);
     Result<nlohmann::json> phase2;
     {
         auto connector = sdk.connector->lock();

@@ -107,7 +107,7 @@ Result<std::vector<Account>> dma_login(Sdk& sdk, std::string_view personal_id, s
     VLOG_INFO("client", "[dma_login] personal_id={}", personal_id);
     if (auto setting = read_dma_setting(kSettingPath); !setting) return fail(std::move(setting.error()));
 
-    const LoginUnderWay under_way(*sdk.logins);
+    const LoginUnderWay under_way(sdk.event_sender);
     Result<nlohmann::json> reply;
     {
         auto connector = sdk.connector->lock();
