@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -47,24 +47,24 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // localtime_r keeps the zone it read first; tzset reads it again, at the price of a look at the
 // zone file on every call. A record takes the time several times on the hot path, so the zone is
-// read again only when TZ has changed since the last reading.
+// read again only when TZ has changed since the last reading. The state is never destroyed: the
+// connection's detached threads may log while the process exits.
 void follow_zone_changes() {
-    static std::mutex mutex;
-    static std::optional<std::string> zone;
-    static bool read = false;
+    struct Reading {
+        std::mutex mutex;
+        bool done = false;
+        std::optional<std::string> zone;  // TZ at the last reading; nothing when it was unset
+    };
+    static Reading& last = *new Reading;
     const char* current = std::getenv("TZ");
-    std::lock_guard lock(mutex);
-    const bool same = read && (current == nullptr ? !zone.has_value() : zone.has_value() && *zone == current);
+    std::lock_guard lock(last.mutex);
+    const bool same = last.done && (current == nullptr ? !last.zone : last.zone && *last.zone == current);
     if (same) return;
     ::tzset();
-    zone = current == nullptr ? std::nullopt : std::optional<std::string>(current);
-    read = true;
+    last.zone = current == nullptr ? std::nullopt : std::optional<std::string>(current);
+    last.done = true;
 }
 
 }  // namespace
