@@ -126,3 +126,26 @@ def stalled_url() -> Iterator[str]:
         yield f"wss://127.0.0.1:{listener.getsockname()[1]}/TASP/XCPXWS"
     finally:
         listener.close()
+
+
+
+@pytest.fixture(scope="module")
+def _module_trader(_sim_keeper: _SimKeeper, tmp_path_factory: pytest.TempPathFactory) -> Iterator[Any]:
+    import trading
+
+    cert = make_client_p12(tmp_path_factory.mktemp("trader-cert") / "trader.p12", trading.PID)
+    holder = trading.TraderHolder(_sim_keeper.fresh, cert, tmp_path_factory.mktemp("trader-cwd"))
+    yield holder
+    holder.close()
+
+
+@pytest.fixture
+def trader(_module_trader: Any, monkeypatch: pytest.MonkeyPatch) -> Any:
+    """A CoreSDK logged in with a certificate (so its order actions are signed) against the
+    simulator, shared by the tests of one module: each test starts with the simulator's scripts and
+    frames cleared and no callbacks set. A test that ended the connection or reset the simulator
+    leaves the next test a new login. `trader.stock` and `trader.futopt` are the login's two
+    accounts; `trader.sim` the simulator."""
+    current = _module_trader.get()
+    monkeypatch.setenv("SSL_CERT_FILE", current.sim.ca_file)
+    return current

@@ -348,6 +348,10 @@ class Sim:
             args["data"] = base64.b64encode(data).decode()
         return self._command("hostile", **args)
 
+    def clear(self) -> None:
+        """Forget scripts, frames and silence; the open connections stay."""
+        self._command("clear")
+
     def reset(self) -> None:
         """Abort every connection and forget scripts, frames, silence and connection numbering."""
         self._command("reset", timeout=15)

@@ -261,6 +261,11 @@ class Simulator:
                 conn.transport.write(wire.encode_frame(Opcode.TEXT.value, payload))
         return len(conns)
 
+    async def op_clear(self, args: dict[str, Any]) -> None:
+        # Forgets scripts, frames and silence but keeps the connections, so that one logged-in
+        # client can serve several tests.
+        self.scripts, self.records, self.silent = [], [], False
+
     async def op_reset(self, args: dict[str, Any]) -> None:
         for conn in list(self.open.values()):
             conn.transport.abort()

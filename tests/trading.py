@@ -1,0 +1,105 @@
+"""A logged-in session for the trading tests, and the check of a signed request's signature."""
+
+from __future__ import annotations
+
+import base64
+import json
+import os
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Any, Callable
+
+from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.asymmetric import padding
+from cryptography.hazmat.primitives.serialization import pkcs12
+
+import vemar_lyx
+from sim import ClientCert, Sim
+
+PID = "A123456789"
+SIGNATURE_KEYS = ("_sigs", "_sigf", "_sign")
+CALLBACK_SETTERS = ("set_on_order", "set_on_order_changed", "set_on_filled", "set_on_futopt_order",
+                    "set_on_order_futopt_changed", "set_on_futopt_filled", "set_on_event")
+
+
+@dataclass
+class Trader:
+    """`sdk` logged in with `cert` against `sim`; `stock` and `futopt` are the login's two accounts."""
+
+    sdk: Any
+    sim: Sim
+    cert: ClientCert
+    stock: Any
+    futopt: Any
+
+
+
+class TraderHolder:
+    """Keeps one logged-in Trader alive across tests and makes a new one when it is no longer usable."""
+
+    def __init__(self, fresh_sim: Callable[[], Sim], cert: ClientCert, workdir: Path) -> None:
+        self.fresh_sim, self.cert, self.workdir = fresh_sim, cert, workdir
+        self.current: Trader | None = None
+
+    def get(self) -> Trader:
+        t = self.current
+        if t is not None and t.sim.alive and t.sim.connections() == 1:
+            t.sim.clear()
+            for setter in CALLBACK_SETTERS:
+                getattr(t.sdk, setter)(None)
+            return t
+        self.close()
+        sim = self.fresh_sim()
+        previous = os.environ.get("SSL_CERT_FILE"), os.getcwd()
+        os.environ["SSL_CERT_FILE"] = sim.ca_file
+        os.chdir(self.workdir)
+        try:
+            self.current = log_in(sim, self.cert)
+        finally:
+            os.chdir(previous[1])
+            if previous[0] is None:
+                os.environ.pop("SSL_CERT_FILE", None)
+            else:
+                os.environ["SSL_CERT_FILE"] = previous[0]
+        self.current.sim.clear()
+        return self.current
+
+    def close(self) -> None:
+        if self.current is not None:
+            self.current.sdk.logout()
+            self.current = None
+
+
+def log_in(sim: Sim, cert: ClientCert) -> Trader:
+    sdk = vemar_lyx.CoreSDK(url=sim.url)
+    sim.script_login(PID)
+    result = sdk.login(PID, "pw", cert.path, cert.password)
+    assert result.is_success, result.message
+    by_type = {account.account_type: account for account in result.data}
+    return Trader(sdk, sim, cert, by_type["stock"], by_type["futopt"])
+
+
+def _signed_text(value: Any) -> str:
+    # Texts are signed as they are; every other value as its compact JSON with keys in order.
+    if isinstance(value, str):
+        return value
+    return json.dumps(value, ensure_ascii=False, separators=(",", ":"), sort_keys=True)
+
+
+def verify_signature(cert: ClientCert, body: dict[str, Any]) -> None:
+    """Raises unless `body` carries a valid RSA-SHA1 signature by `cert`'s key over its other members.
+
+    Floating-point members are compared in Python's own number form, so a body that signs floats
+    must write them as Python does.
+    """
+    _, certificate, _ = pkcs12.load_key_and_certificates(open(cert.path, "rb").read(), cert.password.encode())
+    fields = body["_sigf"].split(",")
+    assert fields == sorted(k for k in body if k not in SIGNATURE_KEYS), fields
+    data = ",".join(_signed_text(body[k]) for k in fields).encode()
+    certificate.public_key().verify(base64.b64decode(body["_sign"]), data, padding.PKCS1v15(), hashes.SHA1())
+    assert body["_sigs"] == str(certificate.serial_number)
+
+
+def unsigned(body: dict[str, Any]) -> dict[str, Any]:
+    """The body without its signature members, for comparing the rest exactly."""
+    return {k: v for k, v in body.items() if k not in SIGNATURE_KEYS}
