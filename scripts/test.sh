@@ -8,6 +8,9 @@ bash scripts/setup.sh
 PY=${PYTHON:-python3}
 JOBS=${JOBS:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS
+# Paths inside the project are hashed relative to it, so a fresh clone elsewhere reuses the
+# compiler cache of an earlier run on the same machine.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 echo "== build and install the package (with the C++ tests in the same tree)"
 SKBUILD_CMAKE_DEFINE="VEMAR_BUILD_TESTS=ON" \
