@@ -494,3 +494,57 @@ def test_after_logout_placements_and_listings_refuse(sim, make_cert):
         stock.cancel_condition_orders(accounts["futopt"], "G"),
     ]
     assert [r.message for r in results] == ["Not Login Error", "Not Login Error", "Not Login Error", "帳號類別錯誤"]
+
+
+# ---------------------------------------------------------------------------------------------
+# The result classes, the interpreter lock and the timing line
+
+def test_result_classes_are_read_only_copies(trader):
+    reply = {"RESPONSE": {"responses": [detail_array()], "reply": ["0", ""]}}
+    trader.sim.script("GetXBFTXOrd", wire.ok_body(**reply), intf="DAZIVOZER")
+    [record] = trader.sdk.stock.get_condition_order(trader.stock).data
+    first = record.detail_records
+    first.clear()
+    assert len(record.detail_records) == 1 and record.detail_records is not record.detail_records
+    with pytest.raises(AttributeError):
+        record.guid = "x"
+    for cls in (type(record), type(record.detail_records[0])):
+        with pytest.raises(TypeError, match="^No constructor defined$"):
+            cls()
+        assert cls.__module__ == "builtins"
+    assert type(record).TPSLRecord.__doc__ == "" and type(record).guid.__doc__ == ""
+    assert [name for name in type(record.detail_records[0]).__dict__ if not name.startswith("__")] == [
+        "guid", "account", "condition_content", "action", "condition_buy_sell", "condition_symbol",
+        "condition_price", "condition_volume", "condition_filled_volume", "start_date", "status", "error_message"]
+
+
+def test_other_threads_run_while_a_conditional_call_waits(trader):
+    import threading
+
+    trader.sim.script("GetXBFTXOrd", none=True, intf="DAZIVOZER")
+    outcome = {}
+    waiting = threading.Thread(target=lambda: outcome.update(r=trader.sdk.stock.get_condition_order(trader.stock)))
+    waiting.start()
+    trader.sim.wait_calls("GetXBFTXOrd")
+    # This thread ran Python code while the call waited for its reply.
+    assert waiting.is_alive()
+    trader.sim.drop()
+    waiting.join(30)
+    assert (outcome["r"].is_success, outcome["r"].message) == (
+        False, "Unable to make method calls because underlying connection is closed")
+
+
+def test_timing_line_is_written_also_for_a_failed_call(trader, capfd):
+    import re
+    import threading
+
+    trader.sim.script("AtxXBFTXORD", wire.error_body("拒絕"), intf="DAZIVOZER")
+    assert place(trader).message == "拒絕"
+    line = re.compile(r"^\[[^\]]* INFO\] \[place_contract_order\]: \d+(\.\d+)?(s|ms|µs|ns)$", re.M)
+    seen, pause = "", threading.Event()
+    for _ in range(500):  # the writer thread prints within milliseconds
+        seen += capfd.readouterr().out
+        if line.search(seen):
+            break
+        pause.wait(0.02)
+    assert line.search(seen), seen
