@@ -548,3 +548,16 @@ def test_timing_line_is_written_also_for_a_failed_call(trader, capfd):
             break
         pause.wait(0.02)
     assert line.search(seen), seen
+
+
+def test_a_dma_session_sends_placements_unsigned(sim, dma_setting):
+    dma_setting()
+    sdk = v.CoreSDK(url=sim.url)
+    sim.script_login(trading.PID)
+    accounts = {a.account_type: a for a in sdk.dma_login(trading.PID, "pw").data}
+    sim.script("AtxXBFTXORD", wire.ok_body(**w.placed()), intf="DAZIVOZER")
+    ok_guid(sdk.stock.single_condition(accounts["stock"], START_S, END_S, SS.Full, cond(), order()))
+    [call] = sim.calls("AtxXBFTXORD")
+    assert call.body == w.body("Subscribe", w.contract(START_S, END_S, "1301", "0", sc1="T,2330,MP,58000,1",
+                                                       si1=w.stock_item()))
+    sdk.logout()
