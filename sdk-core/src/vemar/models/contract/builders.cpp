@@ -261,7 +261,6 @@ Result<Child<Leg>> child_of(const Wrapper& wrapper) {
     return child;
 }
 
-template <class Order>
 SplitDescription split_wire(const SplitDescription& description, bool board_lots) {
     using enum constants::TimeSliceOrderType;
     SplitDescription wire = description;
@@ -421,11 +420,11 @@ Result<ContractOrder> new_stop_exit(const std::string& start, const std::string&
 }
 
 SplitDescription split_to_wire(const SplitDescription& description, const ConditionOrder& order) {
-    return split_wire<ConditionOrder>(description, constants::counts_board_lots(order.market_type));
+    return split_wire(description, constants::counts_board_lots(order.market_type));
 }
 
 SplitDescription split_to_wire(const SplitDescription& description, const FutOptConditionOrder&) {
-    return split_wire<FutOptConditionOrder>(description, false);
+    return split_wire(description, false);
 }
 
 namespace {

@@ -27,7 +27,7 @@ Result<void> check_side_and_time(BSAction buy_sell, TimeInForce time_in_force) {
 // and options leg's text is examined only when its `Limit` price is sent.
 template <class Leg>
 Result<void> check_leg(const Leg& leg, bool two_decimals) {
-    const bool limit = static_cast<int>(leg.price_type) == 0;
+    const bool limit = leg.price_type == decltype(leg.price_type)::Limit;
     if (two_decimals && leg.price && !valid_price_text(*leg.price, true)) {
         return fail(ContractOrderError::PriceFormatError{*leg.price});
     }
