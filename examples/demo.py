@@ -10,6 +10,7 @@ The SDK writes its log lines to standard output and to ./log; the demo runs in a
 directory, and its own lines start with "==>".
 """
 
+import datetime
 import os
 import sys
 import tempfile
@@ -95,9 +96,50 @@ def run(sim, cert_path):
     else:
         say(f"recovery failed: {recovered.message}")
 
+    stock_account = next(a for a in result.data if a.account_type == "stock")
+    condition_order_demo(sdk, sim, stock_account)
+
     sdk.logout()
     logged_out.wait(10)
     say("logged out")
+
+
+def condition_order_demo(sdk, sim, account):
+    """Places a stock condition order (buy 1000 shares of 2881 at 66.5 once the last trade reaches 66)
+    and lists the account's open conditional orders; the simulator plays the smart-order service."""
+    sim.script("AtxXBFTXORD", wire.ok_body(RESPONSE={
+        "SmartOrderResponse": {"GUID": "5f0c9a1e"}, "reply": {"replyCode": "0", "advisory": "訂閱成功"}}),
+        intf="DAZIVOZER")
+    sim.script("GetXBFTXOrd", wire.ok_body(RESPONSE={"reply": {"replyCode": "0", "advisory": ""}, "responses": [{
+        "guid": "5f0c9a1e", "batchNo": "", "sOrderLevel": "0", "statusTime": "09:00:01", "ticketID": "2881",
+        "amount": "66500", "childBatchNo": "", "acno": account.account, "contentConvert": "成交價 >= 66",
+        "notifyConvert": "買進 1 張", "buySellConvert": "買", "productConvert": "2881", "priceConvert": "66.5",
+        "stockNosConvert": "1", "matchNosConvert": "0", "subscribeTime": "09:00:01", "stDate": "",
+        "statusCodeConvert": "洗價中", "detailRecordsCount": "0", "detailRecords": [],
+        "parentChildRecordsCount": "0", "parentChildRecords": []}]}), intf="DAZIVOZER")
+
+    today = datetime.datetime.now(datetime.timezone.utc).date()
+    condition = vemar_lyx.Condition(vemar_lyx.TradingType.Reference, "2881", vemar_lyx.TriggerContent.MatchedPrice,
+                                    "66", vemar_lyx.Operator.GreaterThanOrEqual)
+    order = vemar_lyx.ConditionOrder(vemar_lyx.BSAction.Buy, "2881", vemar_lyx.ConditionMarketType.Common,
+                                     vemar_lyx.ConditionPriceType.Limit, vemar_lyx.TimeInForce.ROD,
+                                     vemar_lyx.ConditionOrderType.Stock, 1000, price="66.5")
+    placed = sdk.stock.single_condition(account, today.strftime("%Y%m%d"),
+                                        (today + datetime.timedelta(days=30)).strftime("%Y%m%d"),
+                                        vemar_lyx.StopSign.Full, condition, order)
+    if not placed.is_success:
+        say(f"condition order refused: {placed.message}")
+        return
+    say(f"condition order placed, guid {placed.data.guid}")
+
+    listed = sdk.stock.get_condition_order(account)
+    if not listed.is_success:
+        say(f"listing failed: {listed.message}")
+        return
+    say("open conditional orders:")
+    for detail in listed.data:
+        say(f"  {detail.guid}: {detail.condition_content}, then {detail.action} at {detail.condition_price} "
+            f"({detail.status})")
 
 
 def push_order_notification(sim):

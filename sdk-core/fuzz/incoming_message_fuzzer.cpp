@@ -22,6 +22,8 @@
 #include "vemar/methods/incoming_message.hpp"
 #include "vemar/methods/json_stream.hpp"
 #include "vemar/models/auth/account.hpp"
+#include "vemar/models/contract/response.hpp"
+#include "vemar/models/contract/result.hpp"
 #include "vemar/models/futopt/filled.hpp"
 #include "vemar/models/futopt/order_result.hpp"
 #include "vemar/models/recover.hpp"
@@ -41,6 +43,7 @@ namespace vemar = sdk_core::vemar;
 namespace auth = vemar::models::auth;
 namespace stock = vemar::models::stock;
 namespace futopt = vemar::models::futopt;
+namespace contract = vemar::models::contract;
 namespace methods = vemar::methods;
 
 // Every text made is folded in here, so that the optimiser keeps the work that made it.
@@ -131,6 +134,16 @@ void read_recover_reply(const Json& body) {
     keep_outcome(vemar::models::Recover::from_reply(std::move(reply->recs)));
 }
 
+// The smart-order service's envelopes, read from the member "RESPONSE" (null when there is none).
+void read_smart_order_reply(const Json& body) {
+    const Json response = body.is_object() && body.contains("RESPONSE") ? body["RESPONSE"] : Json(nullptr);
+    read_record<contract::ConditionResult>(response);
+    read_record<contract::CancelResult>(response);
+    read_record<contract::ConditionDetailResult>(response);
+    read_rows<contract::ConditionDetail>(response);
+    read_rows<contract::ParentChildRecord>(response);
+}
+
 // Whatever a caller may read out of a reply or a notification body.
 void read_body(const Json& body) {
     keep(vemar::json::write(body));
@@ -167,6 +180,7 @@ void read_body(const Json& body) {
 
     read_login_reply(body);
     read_recover_reply(body);
+    read_smart_order_reply(body);
     read_nested_rows(body, 0);
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// The checks a conditional order passes before anything of it is built: each looks at one input
+// record, stops at its first violation and reports it with the fixed text of its error kind.
+//
+// Beyond the field rules, a `Limit` price must come out as a whole number of hundredths that
+// fits the wire's signed 32-bit field: a price that does not is refused here rather than sent as
+// 0. The same holds for the legs of a day-trade order, which are checked like every other leg, and
+// a futures and options order without a lot is refused since its order item has no quantity.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vemar/constants/condition_enums.hpp"
+#include "vemar/errors/error.hpp"
+#include "vemar/models/auth/account.hpp"
+#include "vemar/models/contract/child_order.hpp"
+#include "vemar/models/contract/condition.hpp"
+#include "vemar/models/contract/condition_order.hpp"
+#include "vemar/models/contract/day_trade.hpp"
+#include "vemar/models/contract/split_description.hpp"
+#include "vemar/models/trail/trail_order.hpp"
+
+namespace sdk_core::vemar::models::contract {
+
+// Every character a digit or ".", at least one digit, at most one point and, with `two_decimals`,
+// at most two characters after it: "12.", ".5" and "007" pass; "-1", " 1", "1e3" and "1,5" do not.
+bool valid_price_text(std::string_view text, bool two_decimals);
+
+// A `Limit` price in hundredths, its fraction dropped: "12.345" gives 1234. A text that is not a
+// decimal number, or whose hundredths do not fit a signed 32-bit integer, is `PriceFormatError`.
+std::expected<std::int32_t, ContractOrderError> limit_price_hundredths(std::string_view text);
+
+// The account of a stock, respectively a futures and options, operation: `AccountTypeError`.
+Result<void> require_stock_account(const auth::Account& account);
+Result<void> require_futopt_account(const auth::Account& account);
+
+Result<void> check(const ConditionOrder& order);
+Result<void> check(const FutOptConditionOrder& order);
+Result<void> check(const TPSLWrapper& child);
+Result<void> check(const FutOptTPSLWrapper& child);
+Result<void> check(const SplitDescription& description);
+Result<void> check(const trail::TrailOrder& order);
+Result<void> check(const trail::FutOptTrailOrder& order);
+// The closing price of a day-trade order, checked as a take-profit or stop-loss leg's.
+Result<void> check(const ConditionDayTrade& day_trade);
+
+// A night-market order may not watch the time of day.
+Result<void> check_night_time_condition(const FutOptConditionOrder& order, const std::vector<Condition>& conditions);
+
+}  // namespace sdk_core::vemar::models::contract
