@@ -12,6 +12,7 @@ import pytest
 from collector import Collector
 from sim import Reply, wire
 from trading import unsigned, verify_signature
+import vemar_lyx
 from vemar_lyx import BSAction, MarketType, Order, OrderType, PriceType, TimeInForce
 
 pytestmark = pytest.mark.timeout(120)
@@ -613,3 +614,100 @@ def test_order_result_printed_form(trader):
         '            status: None,\n            err_msg: None,\n        },\n    ],\n'
         '    error_message: "錯誤\\u{3000}碼",\n}')
     assert repr(result.details[0]).startswith("<builtins.OrderDetail object at ")
+
+
+# --- the class -----------------------------------------------------------------------------------------
+
+UNBLOCK = "unblock ( bool ) ( optional ) : Using unblock mode ; default : False"
+QUERY_ARGS = ["Args:", "account ( Account ) : The account want to query"]
+RESULTS = ["Return:", "A list contains one or more result objects"]
+CHANGED = ["Return:", "An object contains modified order information"]
+BATCH_CHANGED = ["Return:", "A list contains one or more modified order information"]
+DATES = ["start_date ( string ) :  Query record start date",
+         "end_date ( string )  ( optional ) : Query record end date ( if empty will fill in today automatically)"]
+
+# (method, text signature, summary, argument lines, return lines), in the class's order.
+METHODS = [
+    ("place_order", "($self, account, py_order, unblock=None)", "Send in a new order",
+     ["Args:", "account ( Account ) : Ordering account", "order ( OrderObject ) : The order content",
+      "unblock  ( bool ) ( optional ) : Using unblock mode ;   default : False"],
+     ["Return:", "An object contains order information. ( if using unblock mode, the order result may not contain "
+                 "whole information.)"]),
+    ("get_order_results", "($self, account)", "Get today\u2019s all orders; active, canceled, or filled.",
+     QUERY_ARGS, RESULTS),
+    ("get_order_results_detail", "($self, account)",
+     "Get today\u2019s all orders; active, canceled, or filled (include order process).", QUERY_ARGS, RESULTS),
+    ("cancel_order", "($self, account, order_res, unblock=None)", "Cancel an active order",
+     ["Args:", "account ( Account ) : Ordering account", "target_order ( OrderResult ) : Order to be deleted",
+      UNBLOCK], CHANGED),
+    ("modify_price", "($self, account, order_res, unblock=None)", "Modify order price",
+     ["Args:", "account ( Account ) : Ordering account",
+      "ModifyPriceObj  ( object ) : Object for price adjustment", UNBLOCK], CHANGED),
+    ("modify_quantity", "($self, account, order_res, unblock=None)", "Modify order quantity",
+     ["\tArgs:", "\taccount ( Account ) : Ordering account",
+      "ModifyQuantityObj  ( object ) : Object for quantity adjustment", UNBLOCK], CHANGED),
+    ("order_history", "($self, account, start_date, end_date=None)", "Retrieve order in the record",
+     ["Args:", "account ( Account ) : Ordering account", *DATES], RESULTS),
+    ("make_modify_price_obj", "($self, order, price=None, price_type=None)", "Set price change for order",
+     ["Args:", "target_order ( OrderResult ) : Order to be modified",
+      "price ( string ) ( optional ) : Modify price ( If the 'priceType' field is entered, this field should be "
+      "None or empty)",
+      "priceType ( priceType ) ( optional ) : Modify price type  ( If the 'price' field is entered, this field "
+      "should be None or empty )"],
+     ["Return:", "An object contains the order are prepared modify price"]),
+    ("make_modify_quantity_obj", "($self, order, quantity)", "Set quantity change for order",
+     ["\tArgs:", "\ttarget_order ( OrderResult ) : Order for quantity adjustment", "quantity ( int )  : Modify quantity"],
+     ["Return:", "An object contains the order are prepared modify quantity"]),
+    ("batch_place_order", "($self, account, orders)", "Send in a new batch order",
+     ["Args:", "account ( Account ) : Ordering account", "order_object ( OrderObject list ) :  The order list content"],
+     ["Return:", "\tA list contains one or more order result objects"]),
+    ("batch_modify_quantity", "($self, account, orders)", "Batch modify order quantity",
+     ["\tArgs:", "\taccount ( Account ) : Ordering account",
+      "ModifyQuantityObj  ( list of object ) : Object list for quantity adjustment"], BATCH_CHANGED),
+    ("batch_modify_price", "($self, account, orders)", "Batch Modify order price",
+     ["Args:", "account ( Account ) : Ordering account",
+      "ModifyPriceObj  ( list of object ) : Object list for price adjustment"], BATCH_CHANGED),
+    ("batch_cancel_order", "($self, account, orders)", "Batch cancel  active order",
+     ["Args:", "account ( Account ) : Ordering account", "target_order ( OrderResult list ) : Order list to be cancel"],
+     BATCH_CHANGED),
+    ("batch_order_lists", "($self, account)", "Get batch order record list",
+     ["Args:", "account ( Account ) :   Ordering account"],
+     ["Return:", "A list contains one or more BatchResult objects"]),
+    ("batch_order_detail", "($self, account, batch)", "Check execution status of  batch list",
+     ["Args", "account ( Account ) : Ordering account", "Batch order list ( BatchResult ) : Query batch result"],
+     ["Return", "A list contains one or more BatchResult objects"]),
+]
+
+
+@pytest.mark.parametrize("name,signature,summary,arguments,returns", METHODS, ids=[m[0] for m in METHODS])
+def test_method_signatures_and_docstrings(trader, name, signature, summary, arguments, returns):
+    method = getattr(type(trader.sdk.stock), name)
+    assert method.__text_signature__ == signature
+    lines = method.__doc__.split("\n")
+    head = [summary, "", *arguments, "", *returns]
+    assert lines[:len(head)] == head
+    assert lines[len(head)] == "" and lines[len(head) + 1] == "For example :" and len(lines) > len(head) + 2
+
+
+def test_method_order(trader):
+    order_methods = [m[0] for m in METHODS]
+    names = [name for name in vars(type(trader.sdk.stock)) if name in order_methods]
+    assert names == order_methods
+
+
+
+def test_not_logged_in_comes_before_the_order_checks(sim, make_cert):
+    cert = make_cert()
+    sdk = vemar_lyx.CoreSDK(url=sim.url)
+    sim.script_login("A123456789")
+    login = sdk.login("A123456789", "pw", cert.path, cert.password)
+    account = next(a for a in login.data if a.account_type == "stock")
+    assert sdk.logout()
+    sim.clear()
+    stock = sdk.stock
+    for result in [stock.place_order(account, order(symbol="", quantity=0)),
+                   stock.batch_place_order(account, [order()] * 101),
+                   stock.get_order_results(account),
+                   stock.order_history(account, "2024-01-01")]:
+        assert (result.is_success, result.message) == (False, "Not Login Error")
+    assert sim.calls() == []
