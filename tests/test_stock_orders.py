@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import json
 import threading
+import time
 
 import pytest
 
@@ -711,3 +712,56 @@ def test_not_logged_in_comes_before_the_order_checks(sim, make_cert):
                    stock.order_history(account, "2024-01-01")]:
         assert (result.is_success, result.message) == (False, "Not Login Error")
     assert sim.calls() == []
+
+
+# --- log lines ---------------------------------------------------------------------------------------------
+
+ACCOUNT_FORM = 'Account { branch_no: "6460", account: "26", account_type: "stock", name: "測試股票" }'
+ORDER_FORM = ('Order { oxtp: NewOrder, market_type: Odd, sess: Some("1"), date: None, buy_sell: Buy, stock_no: "2330", '
+              'price_type: Limit, price: Some("12.5"), quantity: 5, time_in_force: ROD, order_type: Stock, '
+              'user_def: Some("ABCDEFGHIJKL") }')
+
+
+def console_messages(capfd, wanted, timeout=10.0):
+    """The messages of the console log lines that begin with one of `wanted`, once each has come."""
+    seen, deadline = [], time.monotonic() + timeout
+    while True:
+        out = capfd.readouterr().out
+        seen += [line.split("] ", 1)[1] for line in out.splitlines() if line.startswith("[") and "] " in line]
+        found = [m for m in seen if m.startswith(wanted)]
+        if len(found) >= len(wanted) or time.monotonic() > deadline:
+            return found
+        time.sleep(0.01)
+
+
+def test_order_calls_log_their_inputs(trader, capfd):
+    stock = trader.sdk.stock
+    placed = read_order(trader)
+    trader.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
+    trader.sim.script("GetXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": []}))
+    trader.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": []}))
+    capfd.readouterr()
+    odd = order(market=MarketType.Odd, quantity=5, price="12.5", user_def="ABCDEFGHIJKL")
+    assert stock.place_order(trader.stock, odd, True).is_success
+    assert stock.modify_price(trader.stock, stock.make_modify_price_obj(placed, "12")).is_success
+    assert stock.modify_quantity(trader.stock, stock.make_modify_quantity_obj(placed, 0)).is_success
+    assert stock.order_history(trader.stock, "2024/01/02").is_success
+    assert stock.batch_place_order(trader.stock, [odd]).is_success
+    assert not stock.batch_cancel_order(trader.futopt, []).is_success
+    wanted = ("[place_order] ", "[place_order]: ", "[modify_price] ", "[modify_quantity] ", "[order_history] ",
+              "[batch place order] ", "[batch order] ", "[batch_place_order]: ", "[batch cancel order] ")
+    messages = console_messages(capfd, wanted)
+    timing = [m for m in messages if m.startswith(("[place_order]: ", "[batch_place_order]: "))]
+    assert [m.split(": ")[0] for m in timing] == ["[place_order]", "[batch_place_order]"]
+    assert [m for m in messages if m not in timing] == [
+        f"[place_order] account={ACCOUNT_FORM},order={ORDER_FORM}, is_async=true",
+        '[modify_price] order=ModifyPrice { txse: "00000001", order_no: "x0001", date: "20240105", asty: "1", '
+        'price_type: Limit, stock_no: "2330", new_price: Some("12"), new_price_type: Some(Limit) },is_async=false',
+        '[modify_quantity] order=ModifyQuantity { txse: "00000001", order_no: "x0001", date: "20240105", asty: "1", '
+        'market_type: Common, stock_no: "2330", new_quantity: 0 }, is_async=false',
+        f"[order_history] account={ACCOUNT_FORM}, date=2024/01/02, date1=None",
+        f"[batch place order] account={ACCOUNT_FORM}, order_array=[{ORDER_FORM}]",
+        f"[batch order] condition=[{ORDER_FORM}]",
+        '[batch cancel order] account=Account { branch_no: "9801", account: "1234567", account_type: "futopt", '
+        'name: "測試期權" }, order_array=[]',
+    ]
