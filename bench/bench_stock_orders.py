@@ -105,19 +105,24 @@ def bench_place_order(sdk, account, server, client, cert):
     call = place(sdk, account)
     for _ in range(WARM_UP):
         assert call().is_success
-    sdk_times = timed(call, ROUND_TRIPS)
     text = server.last("SetXBFTXOrd")
     sign, data = signer(cert), signed_data(text)
-    sign_times = timed(lambda: sign(data), ROUND_TRIPS)
     request = Request(text)
     client.round_trips(request, WARM_UP)
-    raw_times = client.round_trips(request, ROUND_TRIPS)
-    recover_times = timed(sdk.recover_event_data, ROUND_TRIPS)
+    # The four measures take turns, so that each sees the same state of a shared machine.
+    measures = {"sdk": call, "sign": lambda: sign(data), "raw": lambda: client.call(request),
+                "unsigned": sdk.recover_event_data}
+    times = {name: [] for name in measures}
+    for _ in range(ROUND_TRIPS):
+        for name, measure in measures.items():
+            start = time.perf_counter_ns()
+            measure()
+            times[name].append(time.perf_counter_ns() - start)
 
-    total = describe("CoreSDK place_order", sdk_times)
-    signing = describe("RSA-SHA1 signing alone (cryptography)", sign_times)
-    raw = describe("raw round trip, websockets sync + json", raw_times)
-    unsigned = describe("CoreSDK recover_event_data (unsigned)", recover_times)
+    total = describe("CoreSDK place_order", times["sdk"])
+    signing = describe("RSA-SHA1 signing alone (cryptography)", times["sign"])
+    raw = describe("raw round trip, websockets sync + json", times["raw"])
+    unsigned = describe("CoreSDK recover_event_data (unsigned)", times["unsigned"])
     own = total - signing - raw
     report(f"  client's own share beside the raw round trip: {own / 1e3:.1f} us = {own / total:.1%} of the total "
            f"(goal at most 10 %: {'met' if own / total <= 0.10 else 'MISSED'})")
