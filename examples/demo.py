@@ -3,8 +3,8 @@
 There is no broker here, so the demo starts the trading-server simulator of the test suite on
 127.0.0.1 (over wss://, with a certificate authority made for the occasion) and a client
 certificate for a test user. Everything after that is what a first program does: connect, log in,
-look at the accounts, receive events and an order notification through callbacks, recover missed
-events and log out.
+look at the accounts, receive events through callbacks, trade a stock (place an order, receive its
+report, read the day's orders, change the price, cancel), recover missed events and log out.
 
 The SDK writes its log lines to standard output and to ./log; the demo runs in a temporary
 directory, and its own lines start with "==>".
@@ -82,10 +82,9 @@ def run(sim, cert_path):
     for account in result.data:
         say(f"  {account.account_type:7} {account.branch_no}-{account.account} {account.name}")
 
-    # The broker confirms an order placed elsewhere (the simulator plays the broker here).
-    push_order_notification(sim)
-    if not order_seen.wait(10):
-        say("no order notification arrived")
+    stock_account = next((a for a in result.data if a.account_type == "stock"), None)
+    if stock_account is not None:
+        trade_stocks(sdk, sim, stock_account, order_seen)
 
     recovered = sdk.recover_event_data()
     if recovered.is_success:
@@ -96,8 +95,8 @@ def run(sim, cert_path):
     else:
         say(f"recovery failed: {recovered.message}")
 
-    stock_account = next(a for a in result.data if a.account_type == "stock")
-    condition_order_demo(sdk, sim, stock_account)
+    if stock_account is not None:
+        condition_order_demo(sdk, sim, stock_account)
 
     sdk.logout()
     logged_out.wait(10)
@@ -142,11 +141,47 @@ def condition_order_demo(sdk, sim, account):
             f"({detail.status})")
 
 
-def push_order_notification(sim):
-    notice = {"_oxtp": 0, "domn": 1, "date": "20240105", "txse": "00000001", "comp": 6460, "sett": "26",
-              "comm": "A0001", "asty": 1, "mark": "TAISEC", "symb": "2881", "losh": 1, "txpt": 0, "txpr": 66.0,
-              "txsh": 2000, "txvs": 2000, "txcn": 0, "txst": 10, "txtr": 0, "txen": "委託成功", "txec": "0000"}
-    sim.push_notification("XBFTXORD", notice)
+# The broker's record of the demo order, as its replies and reports carry it.
+ORDER = {"_oxtp": 0, "domn": 1, "date": "20240105", "lino": 0, "sess": 0, "txse": "00000001", "comp": 6460,
+         "sett": "26", "comm": "A0001", "asty": 1, "mark": "TAISEC", "symb": "2881", "losh": 1, "txpt": 0,
+         "txpr": 66.0, "txsh": 2000, "txvs": 2000, "txcn": 0, "txst": 10, "txtr": 0, "txtm": "090000123"}
+
+
+def trade_stocks(sdk, sim, account, order_seen):
+    """Places a stock order, sees its report, reads the day's orders, changes the price, cancels."""
+    # The simulator plays the broker: these are its answers to the calls below.
+    sim.script("SetXBFTXOrd", bodies=[
+        wire.ok_body(XBFTXORD=ORDER),
+        wire.ok_body(XBFTXORD={**ORDER, "_oxtp": 15, "ttpt": 0, "txvp": 65.5, "ttor": 66.0, "tttm": "090100456"}),
+        wire.ok_body(XBFTXORD={**ORDER, "_oxtp": 30, "txvs": 0, "ttov": 2000, "ttst": 30, "tttm": "090200789"}),
+    ])
+    sim.script("GetXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER]}))
+
+    order = vemar_lyx.Order(vemar_lyx.BSAction.Buy, "2881", 2000, vemar_lyx.MarketType.Common,
+                            vemar_lyx.PriceType.Limit, vemar_lyx.TimeInForce.ROD, vemar_lyx.OrderType.Stock, "66")
+    placed = sdk.stock.place_order(account, order)
+    if not placed.is_success:
+        say(f"order refused: {placed.message}")
+        return
+    say(f"order {placed.data.order_no} placed: {placed.data.quantity} x {placed.data.stock_no} at {placed.data.price}")
+
+    # The broker's report of the new order reaches the order callback.
+    sim.push_notification("XBFTXORD", {**ORDER, "txen": "委託成功", "txec": "0000"})
+    if not order_seen.wait(10):
+        say("no order report arrived")
+
+    today = sdk.stock.get_order_results(account)
+    if not today.is_success:
+        say(f"order query failed: {today.message}")
+        return
+    say(f"today's orders: {len(today.data)}")
+    target = today.data[0]
+
+    changed = sdk.stock.modify_price(account, sdk.stock.make_modify_price_obj(target, "65.5"))
+    say(f"price change: {changed.data.after_price if changed.is_success else changed.message}")
+
+    cancelled = sdk.stock.cancel_order(account, target)
+    say(f"cancel: {'left ' + str(cancelled.data.after_qty) + ' shares' if cancelled.is_success else cancelled.message}")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "vemar/models/stock/order_check.hpp"
+
 namespace vemar_lyx::py_model {
 namespace {
 
@@ -55,6 +57,17 @@ std::string result_text(const CustomReturn& result) {
 Account to_account(sdk_core::vemar::models::auth::Account&& account) {
     return Account{std::move(account.name), std::move(account.branch_no), std::move(account.account),
                    std::move(account.account_type)};
+}
+
+sdk_core::vemar::models::auth::Account to_core_account(const Account& account) {
+    return sdk_core::vemar::models::auth::Account{account.branch_no, account.account, account.account_type,
+                                                  account.name};
+}
+
+sdk_core::vemar::types::stock::Order to_core_order(const Order& order) {
+    return sdk_core::vemar::models::stock::make_order(order.buy_sell, order.symbol, order.price, order.quantity,
+                                                      order.market_type, order.price_type, order.time_in_force,
+                                                      order.order_type, order.user_def);
 }
 
 PyObject* account_list(std::vector<sdk_core::vemar::models::auth::Account>&& accounts) {

@@ -12,6 +12,7 @@
 #include "vemar/constants/order_enums.hpp"
 #include "vemar/models/auth/account.hpp"
 #include "vemar/record/table.hpp"
+#include "vemar/types/stock/requests.hpp"
 
 namespace vemar_lyx::py_model {
 
@@ -58,6 +59,9 @@ constexpr auto record_table(record::of<Account>) {
 
 Account to_account(sdk_core::vemar::models::auth::Account&& account);
 
+// The account of a trading call as the core takes it.
+sdk_core::vemar::models::auth::Account to_core_account(const Account& account);
+
 // The accounts of a login, in order, as a new list of new `Account` objects.
 PyObject* account_list(std::vector<sdk_core::vemar::models::auth::Account>&& accounts);
 
@@ -86,6 +90,9 @@ constexpr auto record_table(record::of<Order>) {
                     field("order_type", &Order::order_type),
                     field("user_def", &Order::user_def));
 }
+
+// The order as the core checks and sends it. Never fails.
+sdk_core::vemar::types::stock::Order to_core_order(const Order& order);
 
 }  // namespace vemar_lyx::py_model
 

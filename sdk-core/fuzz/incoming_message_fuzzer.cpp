@@ -34,6 +34,7 @@
 #include "vemar/record/read.hpp"
 #include "vemar/types/reply_check.hpp"
 #include "vemar/types/ta_status.hpp"
+#include "vemar/vemar_sdk/stock/batch.hpp"
 #include "vemar/ws_connector/report.hpp"
 
 namespace {
@@ -173,6 +174,7 @@ void read_body(const Json& body) {
     keep_outcome(stock::OrderResult::read(Json(body)));
     keep_outcome(stock::OrderResult::from_reply(body));
     keep_outcome(stock::OrderResult::list_from_reply(body));
+    keep_outcome(vemar::vemar_sdk::stock::batch::results_from_reply(body));
     keep_outcome(futopt::FutOptOrderResult::deserialize(body));
     keep_outcome(futopt::FutOptOrderResult::deserialize(Json(body)));
     keep_outcome(futopt::FutOptOrderResult::from_reply(body));

@@ -1,31 +1,11 @@
 #include "vemar/models/stock/modify.hpp"
 
-#include <string_view>
 #include <utility>
 
+#include "vemar/models/stock/order_check.hpp"
+
 namespace sdk_core::vemar::models::stock {
-namespace {
-
 using constants::PriceType;
-
-// Digits and points only, read as a decimal number: at least one digit and at most one point
-// ("12.", ".5", "41.125"); the number of decimals is left to the trading server.
-bool is_plain_decimal(std::string_view text) {
-    bool digit = false;
-    std::size_t points = 0;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.') {
-            ++points;
-        } else {
-            return false;
-        }
-    }
-    return digit && points <= 1;
-}
-
-}  // namespace
 
 ModifyPrice ModifyPrice::make(std::string txse, std::string order_no, std::string date, std::string stock_no,
                               PriceType price_type, std::optional<std::string> new_price,
@@ -33,6 +13,14 @@ ModifyPrice ModifyPrice::make(std::string txse, std::string order_no, std::strin
     if (!new_price_type && new_price) new_price_type = PriceType::Limit;
     return ModifyPrice{std::move(txse), std::move(order_no), std::move(date), "1",
                        price_type, std::move(stock_no), std::move(new_price), new_price_type};
+}
+
+std::expected<ModifyPrice, SdkError> ModifyPrice::from_order_result(const OrderResult& order,
+                                                                   std::optional<std::string> new_price,
+                                                                   std::optional<PriceType> new_price_type) {
+    if (!order.stock_no || !order.price_type) return std::unexpected(SdkError(SdkError::CanNotModifyError{}));
+    return make(order.seq_no, order.order_no.value_or(std::string()), order.date, *order.stock_no, *order.price_type,
+                std::move(new_price), new_price_type);
 }
 
 std::expected<void, OrderParamError> ModifyPrice::check() const {
@@ -72,6 +60,11 @@ CancelOrder CancelOrder::make(std::string txse, std::string order_no, std::strin
     order.date = std::move(date);
     order.stock_no = std::move(stock_no);
     return order;
+}
+
+std::expected<CancelOrder, SdkError> OrderResult::to_cancel_request() const {
+    if (!stock_no) return std::unexpected(SdkError(SdkError::CanNotModifyError{}));
+    return CancelOrder::make(seq_no, order_no.value_or(std::string()), date, *stock_no);
 }
 
 }  // namespace sdk_core::vemar::models::stock

@@ -8,6 +8,7 @@
 
 #include "vemar/constants/order_enums.hpp"
 #include "vemar/errors/sdk_error.hpp"
+#include "vemar/models/stock/order_result.hpp"
 #include "vemar/record/table.hpp"
 
 namespace sdk_core::vemar::models::stock {
@@ -26,6 +27,12 @@ struct ModifyPrice {
     static ModifyPrice make(std::string txse, std::string order_no, std::string date, std::string stock_no,
                             constants::PriceType price_type, std::optional<std::string> new_price,
                             std::optional<constants::PriceType> new_price_type);
+
+    // The change of an order's price: CanNotModifyError when the order result has no symbol or no
+    // price type; an absent order number becomes the empty text.
+    static std::expected<ModifyPrice, SdkError> from_order_result(const OrderResult& order,
+                                                                  std::optional<std::string> new_price,
+                                                                  std::optional<constants::PriceType> new_price_type);
 
     // Whether the change may be sent: the new price and the new price type must agree, a market
     // order cannot become a limit order, and a limit price is digits with at most one point.

@@ -21,6 +21,8 @@
 
 namespace sdk_core::vemar::models::stock {
 
+struct CancelOrder;
+
 // One step of an order (a change, a cancellation or a fill) as the server sends it.
 struct OrderDetailHidden {
     std::optional<std::int32_t> tttp;  // 50 marks a fill
@@ -230,6 +232,10 @@ struct OrderResult {
     // as for `from_reply` (a value that is no array, or one element that does not read, fails the
     // whole list).
     static std::expected<std::vector<OrderResult>, SdkError> list_from_reply(const nlohmann::json& reply);
+
+    // The cancellation of this order (modify.hpp): CanNotModifyError without a symbol; an absent
+    // order number becomes the empty text.
+    std::expected<CancelOrder, SdkError> to_cancel_request() const;
 };
 
 constexpr auto record_table(record::of<OrderResult>) {
