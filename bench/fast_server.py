@@ -15,6 +15,7 @@ line over stdin/stdout in JSON, as with the simulator:
 - {"op": "push", "n": N, "path": P}   hands N order notifications, as one write, to every connection
   whose request path is P; answered {"pushed": connections}
 - {"op": "delay", "oprn": CODE, "seconds": S}   the next call with that code is answered S later
+- {"op": "body", "oprn": CODE, "text": BODY}   every call with that code is answered with BODY
 - {"op": "last", "oprn": CODE}   the last request text received with that code, or null
 - {"op": "cpu"}   the process's CPU seconds so far and the number of calls answered
 
@@ -265,6 +266,10 @@ def control(out: Any) -> None:
             with SERVER.lock:
                 SERVER.delays[request["oprn"]] = float(request["seconds"])
             result = {}
+        elif op == "body":
+            with SERVER.lock:
+                SERVER.bodies[request["oprn"]] = request["text"]
+            result = {}
         elif op == "cpu":
             with SERVER.lock:
                 result = {"cpu": time.process_time(), "answered": SERVER.answered}
@@ -320,6 +325,9 @@ class FastServer:
 
     def delay(self, oprn: str, seconds: float) -> None:
         self.command(op="delay", oprn=oprn, seconds=seconds)
+
+    def body(self, oprn: str, text: str) -> None:
+        self.command(op="body", oprn=oprn, text=text)
 
     def last(self, oprn: str) -> str | None:
         return self.command(op="last", oprn=oprn)["text"]
