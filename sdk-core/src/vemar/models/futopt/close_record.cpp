@@ -59,6 +59,7 @@ std::expected<std::vector<CloseRecord>, SdkError> CloseRecord::list_from_reply(n
     out.reserve(record::detail::cautious_capacity((*rows)->size(), sizeof(CloseRecord)));
     for (nlohmann::json& row : **rows) {
         auto inner = record::read<close_record::InventoryInner>(std::move(row));
+        row = nullptr;
         if (!inner) return std::unexpected(unreadable(std::move(inner.error())));
         // A closed position without a journal is not reported.
         if (!inner->cafjourns) continue;

@@ -76,6 +76,7 @@ std::expected<std::vector<Equity>, SdkError> Equity::list_from_reply(nlohmann::j
     out.reserve(record::detail::cautious_capacity((*rows)->size(), sizeof(Equity)));
     for (nlohmann::json& row : **rows) {
         auto inner = record::read<EquityInner>(std::move(row));
+        row = nullptr;
         if (!inner) return std::unexpected(SdkError::OtherError{std::move(inner.error().message)});
         out.push_back(from_inner(std::move(*inner)));
     }

@@ -92,6 +92,7 @@ std::expected<std::vector<HybridPosition>, SdkError> HybridPosition::list_from_r
     out.reserve(record::detail::cautious_capacity((*rows)->size(), sizeof(HybridPosition)));
     for (nlohmann::json& row : **rows) {
         auto position = from_row(std::move(row));
+        row = nullptr;
         if (!position) return std::unexpected(std::move(position.error()));
         out.push_back(std::move(*position));
     }

@@ -43,6 +43,8 @@ std::expected<std::vector<Position>, SdkError> Position::list_from_reply(nlohman
     out.reserve(record::detail::cautious_capacity((*rows)->size(), sizeof(Position)));
     for (nlohmann::json& row : **rows) {
         auto inner = record::read<position::PositionInner>(std::move(row));
+        // What is left of the row goes now, while it is still in the cache.
+        row = nullptr;
         if (!inner) return std::unexpected(SdkError::OtherError{std::move(inner.error().message)});
         out.push_back(from_inner(std::move(*inner)));
     }
