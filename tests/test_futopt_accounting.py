@@ -1,11 +1,12 @@
 """FutoptAccounting against the simulator: the request of each query byte for byte, the records read
 from replies in their object and array forms, unreadable replies, the account-kind check, argument
-errors and the printed forms of the records."""
+errors, the printed forms of the records and the log lines of each query."""
 
 from __future__ import annotations
 
 import json
-from typing import Any
+import re
+import time
 
 import pytest
 
@@ -498,3 +499,40 @@ def test_position_printed_forms(trader):
         '    tradable_lot: 4,\n    order_type: Close,\n    currency: "TWD",\n    profit_or_loss: 300.0,\n'
         '    market_price: "123.5",\n    initial_margin: 700.0,\n    maintenance_margin: 700.0,\n'
         '    clearing_margin: 550.0,\n    premium: 50.0,\n}')
+
+
+# ---- log lines ------------------------------------------------------------------------------------
+
+def console_messages(capfd, wanted, timeout=10.0):
+    """The messages of the SDK's console lines ("[time LEVEL] message") until one equals or starts
+    with each of `wanted`, in order of arrival; the lines are written by the logger's own thread."""
+    seen, deadline = [], time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = capfd.readouterr().out
+        for line in out.splitlines():
+            if line.startswith("[") and "] " in line:
+                head, message = line.split("] ", 1)
+                seen.append((head.rsplit(" ", 1)[-1], message))
+        if all(any(m.startswith(w) for _, m in seen) for w in wanted):
+            return seen
+        time.sleep(0.01)
+    raise AssertionError(f"log lines {wanted} not seen in {seen}")
+
+
+@pytest.mark.parametrize("name, rest, debug, timing", [
+    ("query_margin_equity", (), "[get_equity]", "[get equity]: "),
+    ("close_position_record", ("20240101",), "[get_inventory]", "[get inventory]: "),
+    ("query_hybrid_position", (), "[query_hybrid_position]", "[query_hybrid_position]: "),
+    ("query_single_position", (), "[query_single_position]", "[query_single_position]: "),
+])
+def test_each_query_logs_its_name_and_its_round_trip(trader, capfd, name, rest, debug, timing):
+    accounting = trader.sdk.futopt_accounting
+    capfd.readouterr()
+    # A refused account logs nothing; the lines that follow are the second call's alone.
+    getattr(accounting, name)(trader.stock, *rest)
+    getattr(accounting, name)(trader.futopt, *rest)
+    seen = console_messages(capfd, [timing])
+    ours = [(level, m) for level, m in seen if m.startswith(debug) or m.startswith(timing)]
+    assert [level for level, _ in ours] == ["DEBUG", "INFO"]
+    assert ours[0][1] == debug
+    assert re.fullmatch(re.escape(timing) + r"[0-9.]+(ns|µs|ms|s)", ours[1][1]), ours[1][1]
