@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import json
 import re
+import threading
 import time
 
 import pytest
@@ -102,6 +103,32 @@ def test_wrong_arguments_raise_type_error_before_anything_is_sent(trader, name, 
         getattr(trader.sdk.futopt_accounting, name)(*args)
     assert str(raised.value) == text
     assert trader.sim.calls() == []
+
+
+def test_other_threads_run_while_a_query_waits_for_its_reply(trader):
+    trader.sim.script("GetOBBPosit", wire.ok_body(OBBPOSITS={"OBBPOSITS": []}), delay=1.0)
+    results = []
+    worker = threading.Thread(target=lambda: results.append(
+        trader.sdk.futopt_accounting.query_single_position(trader.futopt)))
+    worker.start()
+    # This thread sees the request arrive while the query still waits: it was not held up meanwhile.
+    trader.sim.wait_calls("GetOBBPosit")
+    assert results == []
+    worker.join(30)
+    assert success(results[0]) == []
+
+
+@pytest.mark.parametrize("name, rest", [("query_margin_equity", ()), ("close_position_record", ("20240101",))])
+def test_after_logout_a_query_is_refused_and_nothing_is_sent(sim, make_cert, name, rest):
+    sdk = vemar_lyx.CoreSDK(url=sim.url)
+    sim.script_login("A123456789")
+    cert = make_cert()
+    login = sdk.login("A123456789", "pw", cert.path, cert.password)
+    account = next(a for a in login.data if a.account_type == "futopt")
+    assert sdk.logout()
+    sent = len(sim.frames())
+    assert failure(getattr(sdk.futopt_accounting, name)(account, *rest)) == "Not Login Error"
+    assert len(sim.frames()) == sent
 
 
 def test_methods_carry_their_signatures_and_documentation(trader):
