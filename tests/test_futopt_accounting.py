@@ -62,8 +62,10 @@ def test_each_query_sends_its_request_exactly(trader, call, oprn, data):
     call(trader.sdk.futopt_accounting, trader.futopt)
     sent = only_call(trader, oprn)
     assert sent.body == {**COMMON, **data}
-    # Keys in byte order, compact, the way the one writer writes every body.
-    assert sent.text.endswith(json.dumps(sent.body, ensure_ascii=False, separators=(",", ":"), sort_keys=True))
+    # The whole text: header and body back to back, compact, keys in byte order.
+    header = {"_intf": "TAOBBInvMgmt", "_oprn": oprn, "_requestID": sent.call_id}
+    assert sent.text == "".join(json.dumps(part, ensure_ascii=False, separators=(",", ":"), sort_keys=True)
+                                for part in (header, sent.body))
 
 
 ALL_QUERIES = [
@@ -167,15 +169,14 @@ def test_methods_carry_their_signatures_and_documentation(trader):
     ("query_single_position", (), "GetOBBPosit", "OBBPOSITS"),
 ])
 @pytest.mark.parametrize("members, outcome", [
-    ({"T": {"T": []}}, []),
-    ({}, "查無資料"),
-    ({"T": {}}, "查無資料"),
-    ({"T": {"T": {"a": 1}}}, "回傳格式解析失敗: 原因 invalid type: map, expected a sequence 請洽所屬營業員"),
-    ({"T": {"T": None}}, "回傳格式解析失敗: 原因 invalid type: null, expected a sequence 請洽所屬營業員"),
+    (lambda t: {t: {t: []}}, []),
+    (lambda t: {}, "查無資料"),
+    (lambda t: {t: {}}, "查無資料"),
+    (lambda t: {t: {t: {"a": 1}}}, "回傳格式解析失敗: 原因 invalid type: map, expected a sequence 請洽所屬營業員"),
+    (lambda t: {t: {t: None}}, "回傳格式解析失敗: 原因 invalid type: null, expected a sequence 請洽所屬營業員"),
 ])
 def test_table_member_of_every_reply(trader, name, rest, oprn, table, members, outcome):
-    body = json.loads(json.dumps(members).replace('"T"', json.dumps(table)))
-    trader.sim.script(oprn, wire.ok_body(**body))
+    trader.sim.script(oprn, wire.ok_body(**members(table)))
     result = getattr(trader.sdk.futopt_accounting, name)(trader.futopt, *rest)
     if isinstance(outcome, list):
         assert success(result) == outcome
