@@ -492,6 +492,10 @@ def test_position_records_are_read_only_and_spreads_are_new_lists(trader):
     with pytest.raises(AttributeError):
         record.premium = 1.0
     assert type(record).premium.__doc__ == ""
+    assert type(record).__doc__ is None
+    with pytest.raises(TypeError) as raised:
+        type(record)()
+    assert str(raised.value) == "No constructor defined"
     leg = first[0]
     assert repr(leg).startswith("<builtins.SpreadPosition object at ")
 
