@@ -327,8 +327,9 @@ class FastServer:
         self.command(op="delay", oprn=oprn, seconds=seconds)
 
     def answer(self, oprn: str, body: Any) -> None:
-        """Every later call with the code `oprn` is answered with `body` (a JSON value)."""
-        self.command(op="answer", oprn=oprn, body=wire.dumps(body))
+        """Every later call with the code `oprn` is answered with `body`: a JSON value, or a str
+        sent as it is."""
+        self.command(op="answer", oprn=oprn, body=body if isinstance(body, str) else wire.dumps(body))
 
     def last(self, oprn: str) -> str | None:
         return self.command(op="last", oprn=oprn)["text"]

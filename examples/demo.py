@@ -4,7 +4,8 @@ There is no broker here, so the demo starts the trading-server simulator of the 
 127.0.0.1 (over wss://, with a certificate authority made for the occasion) and a client
 certificate for a test user. Everything after that is what a first program does: connect, log in,
 look at the accounts, receive events through callbacks, trade a stock (place an order, receive its
-report, read the day's orders, change the price, cancel), recover missed events and log out.
+report, read the day's orders, change the price, cancel), place a conditional order, recover
+missed events, list the futures account's open positions and log out.
 
 The SDK writes its log lines to standard output and to ./log; the demo runs in a temporary
 directory, and its own lines start with "==>".
@@ -97,6 +98,9 @@ def run(sim, cert_path):
 
     if stock_account is not None:
         condition_order_demo(sdk, sim, stock_account)
+    futopt_account = next((a for a in result.data if a.account_type == "futopt"), None)
+    if futopt_account is not None:
+        show_futopt_positions(sdk, sim, futopt_account)
 
     sdk.logout()
     logged_out.wait(10)
@@ -182,6 +186,28 @@ def trade_stocks(sdk, sim, account, order_seen):
 
     cancelled = sdk.stock.cancel_order(account, target)
     say(f"cancel: {'left ' + str(cancelled.data.after_qty) + ' shares' if cancelled.is_success else cancelled.message}")
+
+
+def show_futopt_positions(sdk, sim, account):
+    # The broker's answer to the position query, two open positions (the simulator plays the broker).
+    rows = [
+        {"date": "20240105", "comp": int(account.branch_no), "sett": int(account.account), "coli": 1, "comm": "F0001",
+         "symb": "FITX", "exdt": 202401, "losh": 1, "pric": 17650, "lots": 2, "polt": 2, "ortr": 0,
+         "curr500": "TWD", "jocd360": "17702", "jodo360": 10400, "joco360": 0, "joco500": 368000},
+        {"date": "20240105", "comp": int(account.branch_no), "sett": int(account.account), "coli": 1, "comm": "F0002",
+         "symb": "TXO", "exdt": 202401, "stpr": 176000, "capu": 1, "losh": 2, "pric": 120, "lots": 1, "polt": 1,
+         "ortr": 0, "curr500": "TWD", "jocd1060": "98", "jodo1060": 1100, "joco1060": 0, "joco70": 6000},
+    ]
+    sim.script("GetOBBPosit", wire.ok_body(OBBPOSITS={"OBBPOSITS": rows}))
+    positions = sdk.futopt_accounting.query_single_position(account)
+    if not positions.is_success:
+        say(f"position query failed: {positions.message}")
+        return
+    say(f"open positions of futures account {account.branch_no}-{account.account}:")
+    for p in positions.data:
+        strike = "" if p.strike_price is None else f" {p.strike_price:g} {p.call_put}"
+        say(f"  {p.symbol} {p.expiry_date}{strike} {p.buy_sell} {p.tradable_lot} lot(s) at {p.price:g}, "
+            f"market {p.market_price}, P&L {p.profit_or_loss:,.0f}, initial margin {p.initial_margin:,.0f}")
 
 
 if __name__ == "__main__":

@@ -24,8 +24,12 @@
 #include "vemar/models/auth/account.hpp"
 #include "vemar/models/contract/response.hpp"
 #include "vemar/models/contract/result.hpp"
+#include "vemar/models/futopt/close_record.hpp"
+#include "vemar/models/futopt/equity.hpp"
 #include "vemar/models/futopt/filled.hpp"
+#include "vemar/models/futopt/hybrid_position.hpp"
 #include "vemar/models/futopt/order_result.hpp"
+#include "vemar/models/futopt/position.hpp"
 #include "vemar/models/recover.hpp"
 #include "vemar/models/stock/batch.hpp"
 #include "vemar/models/stock/filled.hpp"
@@ -65,6 +69,8 @@ template <>
 constexpr bool kPrintable<vemar::models::RecoverResponse> = false;
 template <>
 constexpr bool kPrintable<methods::ResponseHeader> = false;
+template <>
+constexpr bool kPrintable<futopt::close_record::InventoryInner> = false;
 
 template <class T>
 void keep_read(const std::expected<T, vemar::JsonError>& outcome) {
@@ -116,6 +122,10 @@ void read_nested_rows(const Json& value, int depth) {
     read_rows<futopt::FutOptFilledData>(value);
     read_rows<auth::AccountInner>(value);
     read_rows<vemar::models::RecoverInner>(value);
+    read_rows<futopt::position::PositionInner>(value);
+    read_rows<futopt::hybrid_position::PositionInner>(value);
+    read_rows<futopt::EquityInner>(value);
+    read_rows<futopt::InventoryCell>(value);
     keep_outcome(auth::read_account_rows(value));
     if (depth == 2 || !value.is_object()) return;
     for (const auto& member : value.items()) read_nested_rows(member.value(), depth + 1);
@@ -145,6 +155,25 @@ void read_smart_order_reply(const Json& body) {
     read_rows<contract::ParentChildRecord>(response);
 }
 
+// The futures and options account lists, each from a copy of the body that it may take apart.
+void read_account_replies(const Json& body) {
+    Json copy = body;
+    keep_outcome(futopt::Position::list_from_reply(copy));
+    copy = body;
+    keep_outcome(futopt::HybridPosition::list_from_reply(copy));
+    copy = body;
+    keep_outcome(futopt::CloseRecord::list_from_reply(copy));
+    copy = body;
+    auto equity = futopt::Equity::list_from_reply(copy);
+    keep_outcome(equity);
+    if (equity) {
+        for (const futopt::Equity& row : *equity) {
+            keep(futopt::equity_compact_text(row));
+            keep(futopt::equity_indented_text(row));
+        }
+    }
+}
+
 // Whatever a caller may read out of a reply or a notification body.
 void read_body(const Json& body) {
     keep(vemar::json::write(body));
@@ -169,6 +198,11 @@ void read_body(const Json& body) {
     read_record<vemar::models::RecoverInner>(body);
     read_record<methods::Calendar>(body);
     read_record<methods::CalendarUnit>(body);
+    read_record<futopt::position::PositionInner>(body);
+    read_record<futopt::hybrid_position::PositionInner>(body);
+    read_record<futopt::EquityInner>(body);
+    read_record<futopt::close_record::InventoryInner>(body);
+    read_record<futopt::InventoryCell>(body);
 
     keep_outcome(stock::OrderResult::read(body));
     keep_outcome(stock::OrderResult::read(Json(body)));
@@ -183,6 +217,7 @@ void read_body(const Json& body) {
     read_login_reply(body);
     read_recover_reply(body);
     read_smart_order_reply(body);
+    read_account_replies(body);
     read_nested_rows(body, 0);
 }
 
