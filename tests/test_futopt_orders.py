@@ -5,6 +5,8 @@ in their two forms and unreadable ones, and the change builders."""
 from __future__ import annotations
 
 import datetime
+import re
+import time
 import threading
 
 import pytest
@@ -214,6 +216,31 @@ def test_reply_in_either_form(ft, member):
     ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=member))
     result = ft.sdk.futopt.place_order(ft.futopt, future_order())
     assert str(result.data) == ORDER_PRINTED
+
+
+def test_reply_with_steps_prints_them_nested(ft):
+    steps = {"XBFTXSTTS": [{"tttp": 50, "tttm": "090001", "ttov": 4, "ttor": 1000.0, "ttra": 600.0}]}
+    ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD={**ORDER_ROW, "ttck": "9090", "XBFTXSTTS": steps}))
+    result = ft.sdk.futopt.place_order(ft.futopt, future_order())
+    assert str(result.data) == ORDER_PRINTED.replace("""    details: None,
+    error_message: None,
+""", """    details: [
+        FutOptOrderDetail {
+            function_type: 50,
+            modified_time: "090001",
+            before_lot: 4,
+            after_lot: None,
+            before_price: 250,
+            after_price: 600,
+            filled_money: 600,
+            error_message: None,
+            status: None,
+            err_msg: None,
+        },
+    ],
+    error_message: "交易所穩定價格機制啟動，剩餘口數已取消",
+""")
+    assert [d.before_price for d in result.data.details] == [250.0]
 
 
 REPLY_FAILURES = [
@@ -527,3 +554,49 @@ def test_silent_server_leaves_other_threads_running(ft):
     waiting.join(30)
     assert (results[0].is_success, results[0].message) == (
         False, "Unable to make method calls because underlying connection is closed")
+
+
+# ---------------------------------------------------------------------------------------------- log lines
+
+CONSOLE_LINE = re.compile(r"^\[[^\]]* (ERROR|WARN|INFO|DEBUG|TRACE)\] (.*)$")
+TIMING = r"\d+(\.\d+)?(s|ms|µs|ns)"
+ACCOUNT_DEBUG = 'Account { branch_no: "9801", account: "1234567", account_type: "futopt", name: "測試期權" }'
+
+
+def console_messages(capfd, until, timeout=10.0):
+    """The messages of the lines the logger writes to standard output, once `until(messages)` holds."""
+    seen = []
+    deadline = time.monotonic() + timeout
+    while True:
+        seen += [m.group(2) for m in map(CONSOLE_LINE.match, capfd.readouterr().out.splitlines()) if m]
+        if until(seen) or time.monotonic() > deadline:
+            return seen
+        time.sleep(0.02)
+
+
+def test_order_action_log_lines(ft, capfd):
+    order = reported(ft)
+    capfd.readouterr()
+    ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
+    ft.sdk.futopt.place_order(ft.futopt, future_order(), True)
+    ft.sdk.futopt.modify_lot(ft.futopt, ft.sdk.futopt.make_modify_lot_obj(order, 3))
+    ft.sdk.futopt.cancel_order(ft.stock, order)
+    ft.sdk.futopt.batch_modify_lot(ft.stock, [ft.sdk.futopt.make_modify_lot_obj(order, 3)])
+    messages = console_messages(capfd, lambda seen: any(m.startswith("[batch modify volume]") for m in seen))
+    order_debug = (f'FutOptOrder {{ oxtp: NewOrder, market_type: Future, date: "{TODAY}", buy_sell: Buy, '
+                   f'symbol: "TXFF{DIGIT}", market: "TAIMEX", price_type: Limit, price: "17500", lot: 2, '
+                   'time_in_force: ROD, order_type: New, symbol2: None, buy_sell2: None, user_def: None }')
+    lot_debug = ('FutOptModifyLot { txse: "00001", order_no: "A0001", date: "20250601", asty: "1", '
+                 'market_type: Future, symbol: "FITX", new_quantity: 3 }')
+    ours = [m for m in messages if m.startswith(("[place_futopt_order]", "[modify_futopt_lot]", "[modify_lot]",
+                                                 "[cancel_order]", "[batch modify volume]", "[cancel_futopt_order]"))]
+    assert len(ours) == 6, ours
+    assert ours[0] == f"[place_futopt_order] account={ACCOUNT_DEBUG},order={order_debug}, is_async=true"
+    assert re.fullmatch(r"\[place_futopt_order\]: " + TIMING, ours[1])
+    assert ours[2] == f"[modify_lot] order={lot_debug}, is_async=false"
+    assert re.fullmatch(r"\[modify_futopt_lot\]: " + TIMING, ours[3])
+    # Refused for the account kind: their first line is written, no timing line.
+    assert ours[4].startswith('[cancel_order] order=FutOptOrderResult { function_type: 0, date: "20250601"')
+    assert ours[4].endswith("error_message: None }, is_async=false")
+    stock_debug = 'Account { branch_no: "6460", account: "26", account_type: "stock", name: "測試股票" }'
+    assert ours[5] == f"[batch modify volume] account={stock_debug}, order_array=[{lot_debug}]"
