@@ -13,6 +13,7 @@ import pytest
 
 import trading
 from collector import Collector
+import vemar_lyx
 from sim import wire
 from vemar_lyx import (BSAction, FutOptMarketType, FutOptOrder, FutOptOrderType, FutOptPriceType,
                        TimeInForce)
@@ -352,6 +353,46 @@ def test_modify_builders(ft):
             build()
     with pytest.raises(OverflowError):
         futopt.make_modify_lot_obj(order, 2**63)
+
+
+CHANGE_ATTRIBUTES = {
+    "FutOptModifyPrice": [("txse", "委託單號"), ("order_no", "委託書號"), ("date", "日期"), ("asty", "資產類別"),
+                          ("market_type", ""), ("price_type", ""), ("stock_no", "商品代碼"),
+                          ("new_price", "異動後有效價格"), ("new_price_type", "價格別異動")],
+    "FutOptModifyLot": [("txse", "委託單號"), ("order_no", "委託書號"), ("date", "日期"), ("asty", "資產類別"),
+                        ("market_type", ""), ("symbol", "商品代碼"), ("new_quantity", "異動後有效總量")],
+}
+
+
+def test_change_classes_attributes_setters_and_no_constructor(ft):
+    order = reported(ft)
+    for change in (ft.sdk.futopt.make_modify_price_obj(order, "1"), ft.sdk.futopt.make_modify_lot_obj(order, 1)):
+        cls = type(change)
+        found = [(k, v.__doc__) for k, v in vars(cls).items() if hasattr(v, "__set__")]
+        assert found == CHANGE_ATTRIBUTES[cls.__name__]
+        with pytest.raises(TypeError, match="^No constructor defined$"):
+            cls()
+        with pytest.raises(AttributeError, match="^can't delete attribute$"):
+            del change.txse
+        with pytest.raises(TypeError, match="^argument 'date': "):
+            change.date = 20250601
+        change.market_type = FutOptMarketType.OptionNight
+        assert change.market_type == FutOptMarketType.OptionNight
+        assert repr(change).startswith(f"<builtins.{cls.__name__} object at 0x")
+
+
+def test_a_session_not_logged_in_refuses_after_the_account_kind(ft):
+    sdk = vemar_lyx.CoreSDK(url=ft.sim.url)
+    try:
+        futopt = sdk.futopt
+        assert futopt.place_order(ft.stock, future_order()).message == "帳號類別錯誤"
+        for result in (futopt.place_order(ft.futopt, future_order()),
+                       futopt.batch_cancel_order(ft.futopt, []),
+                       futopt.batch_order_lists(ft.futopt)):
+            assert (result.is_success, result.message, result.data) == (False, "Not Login Error", None)
+    finally:
+        sdk.logout()
+    assert ft.sim.calls("SetXBFTXOrd") == ft.sim.calls("BatXBFTXOrd") == []
 
 
 # ---------------------------------------------------------------------------------------------- batches
