@@ -127,6 +127,64 @@ def reported(ft, row=None):
     return result.data
 
 
+# ---------------------------------------------------------------------------------------------- class
+
+UNBLOCK = "unblock (bool, optional): Using unblock mode; default: False"
+METHODS = [
+    ("place_order", "($self, account, py_order, unblock=None)", "Send in a new order",
+     ["account (Account): Ordering account", "order (OrderObject): The order content", UNBLOCK],
+     "An object contains order information. (If using unblock mode, the order result may not contain whole "
+     "information.)"),
+    ("cancel_order", "($self, account, order_res, unblock=None)", "Cancel an active order",
+     ["account (Account): Ordering account", "target_order (FutOptOrderResult): Order to be deleted", UNBLOCK],
+     "An object contains modified order information"),
+    ("make_modify_price_obj", "($self, order, price=None, price_type=None)", "Set price change for order",
+     ["target_order (FutOptOrderResult): Order to be modified",
+      "price (str, optional): Modify price (If the 'priceType' field is entered, this field should be None or empty)",
+      "priceType (FutOptPriceType, optional): Modify price type (If the 'price' field is entered, this field should "
+      "be None or empty)"],
+     "An object contains the order are prepared modify price"),
+    ("make_modify_lot_obj", "($self, order, lot)", "Set lot change for order",
+     ["target_order (FutOptOrderResult): Order for lot adjustment", "lot (int): Modify lot"],
+     "An object contains the order are prepared modify lot"),
+    ("modify_price", "($self, account, order_res, unblock=None)", "Modify order price",
+     ["account (Account): Ordering account", "FutOptModifyPrice (object): Object for price adjustment", UNBLOCK],
+     "An object contains modified order information"),
+    ("modify_lot", "($self, account, order_res, unblock=None)", "Modify order lot",
+     ["account (Account): Ordering account", "FutOptModifyLot (object): Object for lot adjustment", UNBLOCK],
+     "An object contains modified order information"),
+    ("batch_place_order", "($self, account, orders)", "Send in a new batch order",
+     ["account (Account): Ordering account", "order_object (list of OrderObject): The order list content"],
+     "A list contains one or more order result objects"),
+    ("batch_modify_lot", "($self, account, orders)", "Batch modify order lot",
+     ["account (Account): Ordering account", "FutOptModifyLot (list of object): Object list for lot adjustment"],
+     "A list contains one or more modified order information"),
+    ("batch_modify_price", "($self, account, orders)", "Batch Modify order price",
+     ["account (Account): Ordering account",
+      "FutOptModifyPrice (list of object): Object list for price adjustment"],
+     "A list contains one or more modified order information"),
+    ("batch_cancel_order", "($self, account, orders)", "Batch cancel active order",
+     ["account (Account): Ordering account", "target_order (list of FutOptOrderResult): Order list to be cancel"],
+     "A list contains one or more modified order information"),
+    ("batch_order_lists", "($self, account)", "Get batch order record list",
+     ["account (Account): Ordering account"], "A list contains one or more BatchResult objects"),
+    ("batch_order_detail", "($self, account, batch)", "Check execution status of batch list",
+     ["account (Account): Ordering account", "Batch order list (BatchResult): Query batch result"],
+     "A list contains one or more BatchResult objects"),
+]
+
+
+def test_methods_in_class_order_with_signatures_and_docstrings(trader):
+    cls = type(trader.sdk.futopt)
+    ours = {name for name, *_ in METHODS}
+    assert [name for name in vars(cls) if name in ours] == [name for name, *_ in METHODS]
+    for name, signature, summary, arguments, returns in METHODS:
+        method = getattr(cls, name)
+        assert method.__text_signature__ == signature
+        head = summary + "\n\nArgs:\n" + "".join(f"  {line}\n" for line in arguments) + f"\nReturns:\n  {returns}\n\n"
+        assert method.__doc__.startswith(head), name
+
+
 # ---------------------------------------------------------------------------------------------- place
 
 PLACE_CASES = [
