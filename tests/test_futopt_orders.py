@@ -86,7 +86,8 @@ ORDER_PRINTED = """FutOptOrderResult {
     error_message: None,
 }"""
 
-UNREADABLE = "回傳格式解析失敗: 原因 invalid type: string \"oops\", expected struct FutOptOrderResultHidden 請洽所屬營業員"
+UNREADABLE = ("回傳格式解析失敗: 原因 invalid type: string \"oops\", expected struct FutOptOrderResultHidden "
+              "請洽所屬營業員")
 BATCH_LIMIT = ("Exceeded the maximum limit for batch orders per order. Please reduce the number of orders in the "
                "batch order. Max of 100 orders.")
 
@@ -230,7 +231,8 @@ def test_unblock_absent_none_and_false_send_the_same_body(ft):
 
 
 PLACE_REFUSALS = [
-    (future_order(symbol="", lot=0, price=None), "Symbol should not be null and empty. Please recheck the symbol input."),
+    (future_order(symbol="", lot=0, price=None),
+     "Symbol should not be null and empty. Please recheck the symbol input."),
     (future_order(lot=0, price=None), "Quantity must >= 1, input is 0"),
     (future_order(lot=-3), "Quantity must >= 1, input is -3"),
     (future_order(price=None), "Must Provide Price"),
@@ -265,7 +267,8 @@ def test_long_user_text_is_cut_and_reported_and_the_order_object_kept(ft):
     [body] = sent(ft, "SetXBFTXOrd")
     assert body["clor"] == "ABCDEFGHIJ"
     assert order.user_def == "ABCDEFGHIJKL"
-    assert events.wait(1) == [("400", "[委託單資訊] 自訂欄位長度超過10位元，您的文字[ABCDEFGHIJKL]，系統將進行自動截取；請檢視自訂欄位的長度。")]
+    assert events.wait(1) == [
+        ("400", "[委託單資訊] 自訂欄位長度超過10位元，您的文字[ABCDEFGHIJKL]，系統將進行自動截取；請檢視自訂欄位的長度。")]
 
 
 # ---------------------------------------------------------------------------------------------- replies

@@ -27,7 +27,8 @@ bool is_plain_decimal(std::string_view text) {
 }
 
 std::expected<void, OrderParamError> check_limit_price(const std::string& price) {
-    const bool allowed = std::all_of(price.begin(), price.end(), [](char c) { return is_digit(c) || c == '-' || c == '.'; });
+    const bool allowed =
+        std::all_of(price.begin(), price.end(), [](char c) { return is_digit(c) || c == '-' || c == '.'; });
     const auto minus_signs = std::count(price.begin(), price.end(), '-');
     const bool minus_first = minus_signs == 0 || price.front() == '-';
     if (!allowed || minus_signs > 1 || !minus_first || !is_plain_decimal(price)) {

@@ -80,8 +80,8 @@ Result<json> batch_query(const Sdk& sdk, const types::CallDescriptor& call, mode
     const auto start = std::chrono::steady_clock::now();
     Result<json> reply = [&] {
         auto connector = sdk.connector->lock();
-        return connector->call_method(call,
-                                      types::Command<Data>{std::move(account), sdk.futopt_common, std::move(request), 1});
+        types::Command<Data> command{std::move(account), sdk.futopt_common, std::move(request), 1};
+        return connector->call_method(call, std::move(command));
     }();
     VLOG_INFO("client", "{}{}", elapsed_text, util::duration_text(std::chrono::steady_clock::now() - start));
     return reply;

@@ -116,7 +116,8 @@ Result<transport::PendingReply> place_futopt_order(const Sdk& sdk, models::auth:
     auto request = order_request(sdk, std::move(order), kTarget);
     if (!request) return fail(std::move(request.error()));
     return send(sdk, types::calls::place_futopt_order,
-                types::Command<FutOptOrderRequest>{std::move(account), common_of(sdk, unblock), std::move(*request), 1});
+                types::Command<FutOptOrderRequest>{std::move(account), common_of(sdk, unblock), std::move(*request),
+                                                   1});
 }
 
 Result<types::futopt::FutOptCancelOrderRequest> to_cancel_request(const models::futopt::FutOptOrderResult& order) {
