@@ -45,6 +45,7 @@ def main():
         {"ptid": "26", "comp": 6460, "domn": 1, "mode": 0, "subj": "XBFTXORD", "count": 2},
         {"ptid": "26", "comp": 6460, "domn": 1, "mode": 0, "subj": "XBFTXFIL", "count": 1},
     ]}))
+    script_futures_products(sim)
     cert = make_client_p12(workdir / f"{PERSONAL_ID}.p12", PERSONAL_ID, password=CERT_PASSWORD)
     say(f"simulator listening at {sim.url}; certificate {cert.path}")
 
@@ -86,6 +87,10 @@ def run(sim, cert_path):
     stock_account = next((a for a in result.data if a.account_type == "stock"), None)
     if stock_account is not None:
         trade_stocks(sdk, sim, stock_account, order_seen)
+
+    futopt_account = next((a for a in result.data if a.account_type == "futopt"), None)
+    if futopt_account is not None:
+        place_futures_order(sim, sdk, futopt_account)
 
     recovered = sdk.recover_event_data()
     if recovered.is_success:
@@ -208,6 +213,33 @@ def show_futopt_positions(sdk, sim, account):
         strike = "" if p.strike_price is None else f" {p.strike_price:g} {p.call_put}"
         say(f"  {p.symbol} {p.expiry_date}{strike} {p.buy_sell} {p.tradable_lot} lot(s) at {p.price:g}, "
             f"market {p.market_price}, P&L {p.profit_or_loss:,.0f}, initial margin {p.initial_margin:,.0f}")
+
+
+def script_futures_products(sim):
+    """The products the login loads: futures orders name TXF (the product FITX) by its exchange code."""
+    rows = [{"txsy": "TXF", "symb": "FITX", "type": 1}, {"txsy": "MXF", "symb": "FIMTX", "type": 1}]
+    sim.script("GetNFOMacomExt", wire.ok_body(NFOMACOMS={"NFOMACOMS": rows}), match={"lino": "1"})
+
+
+def place_futures_order(sim, sdk, account):
+    """Buys one TXF contract of next June at a limit of 17500; the simulator plays the broker's answer."""
+    year = datetime.date.today().year + 1
+    sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD={
+        "_oxtp": 0, "domn": 2, "date": datetime.date.today().strftime("%Y%m%d"), "lino": 1, "txse": "00000001",
+        "comp": int(account.branch_no), "sett": account.account, "comm": "F0001", "asty": 1, "mark": "TAIMEX",
+        "symb": "FITX", "exdt": int(f"{year}06"), "losh": 1, "txpt": 0, "txpr": 17500.0, "txsh": 1, "txcn": 0,
+        "txtr": 2, "txst": 10, "tttm": "090000000"}))
+    order = vemar_lyx.FutOptOrder(
+        market_type=vemar_lyx.FutOptMarketType.Future, price_type=vemar_lyx.FutOptPriceType.Limit,
+        time_in_force=vemar_lyx.TimeInForce.ROD, order_type=vemar_lyx.FutOptOrderType.Auto,
+        buy_sell=vemar_lyx.BSAction.Buy, symbol=f"TXFF{year % 10}", lot=1, price="17500", user_def="demo")
+    result = sdk.futopt.place_order(account, order)
+    if result.is_success:
+        placed = result.data
+        say(f"futures order {placed.order_no} placed: {placed.buy_sell} {placed.lot} x {placed.symbol} "
+            f"{placed.expiry_date} at {placed.price}")
+    else:
+        say(f"futures order refused: {result.message}")
 
 
 if __name__ == "__main__":

@@ -9,38 +9,32 @@ namespace vemar_lyx {
 namespace {
 
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
-using CoreAccount = sdk_core::vemar::models::auth::Account;
-
-CoreAccount core_account(py_model::Account&& account) {
-    return CoreAccount{std::move(account.branch_no), std::move(account.account), std::move(account.account_type),
-                       std::move(account.name)};
-}
 
 }  // namespace
 
 PyObject* query_margin_equity(const FutoptAccounting& self, py_model::Account account) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::futopt::get_equity(sdk, core_account(std::move(account)));
+        return vemar_sdk::futopt::get_equity(sdk, py_model::to_core_account(std::move(account)));
     }));
 }
 
 PyObject* close_position_record(const FutoptAccounting& self, py_model::Account account, std::string start_date,
                                 std::optional<std::string> end_date) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::futopt::get_inventory(sdk, core_account(std::move(account)), std::move(start_date),
+        return vemar_sdk::futopt::get_inventory(sdk, py_model::to_core_account(std::move(account)), std::move(start_date),
                                                 std::move(end_date));
     }));
 }
 
 PyObject* query_hybrid_position(const FutoptAccounting& self, py_model::Account account) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::futopt::query_hybrid_position(sdk, core_account(std::move(account)));
+        return vemar_sdk::futopt::query_hybrid_position(sdk, py_model::to_core_account(std::move(account)));
     }));
 }
 
 PyObject* query_single_position(const FutoptAccounting& self, py_model::Account account) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::futopt::query_single_position(sdk, core_account(std::move(account)));
+        return vemar_sdk::futopt::query_single_position(sdk, py_model::to_core_account(std::move(account)));
     }));
 }
 

@@ -13,17 +13,12 @@ namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
 using CoreAccount = sdk_core::vemar::models::auth::Account;
 using vemar_sdk::Sdk;
 
-CoreAccount core_account(py_model::Account&& account) {
-    return CoreAccount{std::move(account.branch_no), std::move(account.account), std::move(account.account_type),
-                   std::move(account.name)};
-}
-
 // Without a market type the call stays on the futures and options side: the day futures market.
 Market or_future(Market market) { return market.value_or(constants::FutOptConditionMarketType::Future); }
 
 template <class Operation>
 PyObject* run(const Futopt& self, py_model::Account account, Operation&& operation) {
-    const CoreAccount core = core_account(std::move(account));
+    const CoreAccount core = py_model::to_core_account(std::move(account));
     return custom_return(with_session(*self.session, [&](Sdk& sdk) { return operation(sdk, core); }));
 }
 

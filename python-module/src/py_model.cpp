@@ -59,9 +59,9 @@ Account to_account(sdk_core::vemar::models::auth::Account&& account) {
                    std::move(account.account_type)};
 }
 
-sdk_core::vemar::models::auth::Account to_core_account(const Account& account) {
-    return sdk_core::vemar::models::auth::Account{account.branch_no, account.account, account.account_type,
-                                                  account.name};
+sdk_core::vemar::models::auth::Account to_core_account(Account account) {
+    return sdk_core::vemar::models::auth::Account{std::move(account.branch_no), std::move(account.account),
+                                                  std::move(account.account_type), std::move(account.name)};
 }
 
 sdk_core::vemar::types::stock::Order to_core_order(const Order& order) {

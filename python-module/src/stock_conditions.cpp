@@ -13,16 +13,11 @@ namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
 using CoreAccount = sdk_core::vemar::models::auth::Account;
 using vemar_sdk::Sdk;
 
-CoreAccount core_account(py_model::Account&& account) {
-    return CoreAccount{std::move(account.branch_no), std::move(account.account), std::move(account.account_type),
-                   std::move(account.name)};
-}
-
 // Runs `operation(sdk, account)` under the session lock and returns its result as a
 // `CustomReturnType`.
 template <class Operation>
 PyObject* run(const Stock& self, py_model::Account account, Operation&& operation) {
-    const CoreAccount core = core_account(std::move(account));
+    const CoreAccount core = py_model::to_core_account(std::move(account));
     return custom_return(with_session(*self.session, [&](Sdk& sdk) { return operation(sdk, core); }));
 }
 
