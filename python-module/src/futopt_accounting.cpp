@@ -6,11 +6,7 @@
 #include "vemar/vemar_sdk/futopt/futopt_inventory.hpp"
 
 namespace vemar_lyx {
-namespace {
-
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
-
-}  // namespace
 
 PyObject* query_margin_equity(const FutoptAccounting& self, py_model::Account account) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
