@@ -20,7 +20,7 @@ using Sdk = vemar_sdk::Sdk;
 // Runs `body(sdk, core account)` under the session lock and gives its result to Python.
 template <class Body>
 PyObject* query(const Futopt& self, py_model::Account&& account, Body&& body) {
-    auto core_account = py_model::to_core_account(std::move(account));
+    auto core_account = py_model::core_account(std::move(account));
     return custom_return(with_session(*self.session, [&](const Sdk& sdk) { return body(sdk, core_account); }));
 }
 

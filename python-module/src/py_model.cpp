@@ -57,9 +57,9 @@ Account to_account(sdk_core::vemar::models::auth::Account&& account) {
                    std::move(account.account_type)};
 }
 
-sdk_core::vemar::models::auth::Account to_core_account(Account&& account) {
+sdk_core::vemar::models::auth::Account core_account(Account&& account) {
     return sdk_core::vemar::models::auth::Account{std::move(account.branch_no), std::move(account.account),
-                                                  std::move(account.account_type), std::move(account.name)};
+                                                   std::move(account.account_type), std::move(account.name)};
 }
 
 PyObject* account_list(std::vector<sdk_core::vemar::models::auth::Account>&& accounts) {

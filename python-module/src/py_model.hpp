@@ -57,8 +57,9 @@ constexpr auto record_table(record::of<Account>) {
 }
 
 Account to_account(sdk_core::vemar::models::auth::Account&& account);
-// The core's account for a call, from the one Python holds.
-sdk_core::vemar::models::auth::Account to_core_account(Account&& account);
+
+// The core's account of a Python `Account`, as the trading calls take it.
+sdk_core::vemar::models::auth::Account core_account(Account&& account);
 
 // The accounts of a login, in order, as a new list of new `Account` objects.
 PyObject* account_list(std::vector<sdk_core::vemar::models::auth::Account>&& accounts);
