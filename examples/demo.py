@@ -10,6 +10,7 @@ The SDK writes its log lines to standard output and to ./log; the demo runs in a
 directory, and its own lines start with "==>".
 """
 
+import datetime
 import os
 import sys
 import tempfile
@@ -43,6 +44,7 @@ def main():
         {"ptid": "26", "comp": 6460, "domn": 1, "mode": 0, "subj": "XBFTXORD", "count": 2},
         {"ptid": "26", "comp": 6460, "domn": 1, "mode": 0, "subj": "XBFTXFIL", "count": 1},
     ]}))
+    script_futures_products(sim)
     cert = make_client_p12(workdir / f"{PERSONAL_ID}.p12", PERSONAL_ID, password=CERT_PASSWORD)
     say(f"simulator listening at {sim.url}; certificate {cert.path}")
 
@@ -81,6 +83,10 @@ def run(sim, cert_path):
     for account in result.data:
         say(f"  {account.account_type:7} {account.branch_no}-{account.account} {account.name}")
 
+    futopt_account = next((a for a in result.data if a.account_type == "futopt"), None)
+    if futopt_account is not None:
+        place_futures_order(sim, sdk, futopt_account)
+
     # The broker confirms an order placed elsewhere (the simulator plays the broker here).
     push_order_notification(sim)
     if not order_seen.wait(10):
@@ -98,6 +104,33 @@ def run(sim, cert_path):
     sdk.logout()
     logged_out.wait(10)
     say("logged out")
+
+
+def script_futures_products(sim):
+    """The products the login loads: futures orders name TXF (the product FITX) by its exchange code."""
+    rows = [{"txsy": "TXF", "symb": "FITX", "type": 1}, {"txsy": "MXF", "symb": "FIMTX", "type": 1}]
+    sim.script("GetNFOMacomExt", wire.ok_body(NFOMACOMS={"NFOMACOMS": rows}), match={"lino": "1"})
+
+
+def place_futures_order(sim, sdk, account):
+    """Buys one TXF contract of next June at a limit of 17500; the simulator plays the broker's answer."""
+    year = datetime.date.today().year + 1
+    sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD={
+        "_oxtp": 0, "domn": 2, "date": datetime.date.today().strftime("%Y%m%d"), "lino": 1, "txse": "00000001",
+        "comp": int(account.branch_no), "sett": account.account, "comm": "F0001", "asty": 1, "mark": "TAIMEX",
+        "symb": "FITX", "exdt": int(f"{year}06"), "losh": 1, "txpt": 0, "txpr": 17500.0, "txsh": 1, "txcn": 0,
+        "txtr": 2, "txst": 10, "tttm": "090000000"}))
+    order = vemar_lyx.FutOptOrder(
+        market_type=vemar_lyx.FutOptMarketType.Future, price_type=vemar_lyx.FutOptPriceType.Limit,
+        time_in_force=vemar_lyx.TimeInForce.ROD, order_type=vemar_lyx.FutOptOrderType.Auto,
+        buy_sell=vemar_lyx.BSAction.Buy, symbol=f"TXFF{year % 10}", lot=1, price="17500", user_def="demo")
+    result = sdk.futopt.place_order(account, order)
+    if result.is_success:
+        placed = result.data
+        say(f"futures order {placed.order_no} placed: {placed.buy_sell} {placed.lot} x {placed.symbol} "
+            f"{placed.expiry_date} at {placed.price}")
+    else:
+        say(f"futures order refused: {result.message}")
 
 
 def push_order_notification(sim):

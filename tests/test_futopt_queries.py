@@ -1,5 +1,5 @@
 """Futures and options queries through `Futopt`: today's orders, the order and fill history and the
-margin estimate, from the exact request text to the records read from each form of reply, with the
+margin estimate of an order, from the exact request text to the records read from each form of reply, with the
 errors of arguments, accounts, dates and unreadable replies."""
 
 from __future__ import annotations
@@ -9,9 +9,10 @@ from datetime import datetime, timedelta, timezone
 
 import pytest
 
+import trading
 import vemar_lyx
 from sim import wire
-from vemar_lyx import FutOptMarketType
+from vemar_lyx import BSAction, FutOptMarketType, FutOptOrderType, FutOptPriceType, TimeInForce
 
 pytestmark = pytest.mark.timeout(120)
 
@@ -405,3 +406,131 @@ def test_method_documentation(trader, method, signature, head):
     function = getattr(type(trader.sdk.futopt), method)
     assert function.__text_signature__ == signature
     assert function.__doc__.startswith(head + "\nFor example:\n")
+
+
+# -- the margin estimate ---------------------------------------------------------------------------------
+
+YEAR = datetime.now().year  # order symbols name their year on the local calendar
+DIGIT = str(YEAR % 10)
+PRODUCTS = {
+    "1": [{"txsy": "TXF", "symb": "FITX", "type": 1}],
+    "2": [{"txsy": "TXO", "symb": "TXO", "sptp": 1, "orsy": "", "type": 2}],
+}
+MARGIN = {"date": "20240105", "curr": "TWD", "joco500": 1500, "jodo500": 300.5}
+
+
+def margin_reply(inner=MARGIN):
+    return wire.ok_body(XBFTXACC=inner)
+
+
+@pytest.fixture
+def mapped(trader):
+    """The trader logged in again after product lists were scripted, so its symbol maps hold them."""
+    for lino, rows in PRODUCTS.items():
+        trader.sim.script("GetNFOMacomExt", wire.ok_body(NFOMACOMS={"NFOMACOMS": rows}), match={"lino": lino})
+    trader.sim.script_login(trading.PID)
+    assert trader.sdk.login(trading.PID, "pw", trader.cert.path, trader.cert.password).is_success
+    trader.sim.clear()
+    return trader
+
+
+def futopt_order(market_type, symbol, *, price_type=FutOptPriceType.Limit, buy_sell=BSAction.Buy, **options):
+    return vemar_lyx.FutOptOrder(market_type, price_type, TimeInForce.ROD, FutOptOrderType.New, buy_sell, symbol,
+                                 **options)
+
+
+@pytest.mark.parametrize(
+    "order, members",
+    [
+        (lambda: futopt_order(FutOptMarketType.FutureNight, f"TXFF{DIGIT}", lot=2, price="17500",
+                              user_def="a user text longer than ten bytes"),
+         {"lino": "1", "losh": "1", "symb": "FITX", "exdt": f"{YEAR}06", "txsh": 2}),
+        (lambda: futopt_order(FutOptMarketType.Future, f"TXFA{DIGIT}", price_type=FutOptPriceType.Market,
+                              buy_sell=BSAction.Sell, buy_sell2=BSAction.Buy, symbol2=f"TXFB{DIGIT}"),
+         {"lino": "1", "losh": "2", "symb": "FITX", "exdt": f"{YEAR}01", "txsh": None, "sesy": "FITX",
+          "seed": f"{YEAR}02", "sels": "1"}),
+        (lambda: futopt_order(FutOptMarketType.OptionNight, f"TXO18000R{DIGIT}", lot=1, price="52.5",
+                              buy_sell2=BSAction.Sell, symbol2=f"TXO18100F{DIGIT}"),
+         {"lino": "2", "losh": "1", "symb": "TXO", "exdt": f"{YEAR}06", "txsh": 1, "capu": "2", "stpr": "180000",
+          "sesy": "TXO", "secp": "1", "sesp": "181000", "seed": f"{YEAR}06", "sels": "2"}),
+    ],
+)
+def test_estimate_margin_request_and_result(mapped, order, members):
+    mapped.sim.script("WktXBFTXAcc", margin_reply())
+    result = mapped.sdk.futopt.query_estimate_margin(mapped.futopt, order())
+    assert (result.is_success, result.message) == (True, None)
+    assert type(result.data).__name__ == "EstimateMargin"
+    assert str(result.data) == repr(result.data) == (
+        'EstimateMargin {\n    date: "20240105",\n    currency: "TWD",\n    estimate_margin: 1199.5,\n}')
+    assert (result.data.date, result.data.currency, result.data.estimate_margin) == ("20240105", "TWD", 1199.5)
+    [call] = mapped.sim.calls("WktXBFTXAcc")
+    assert call.text == request_text(call, {**ACCOUNT_KEYS, "_oxtp": "600", "mark": "TAIMEX", **members})
+
+
+@pytest.mark.parametrize(
+    "inner, outcome",
+    [
+        ({"date": "20240105", "curr": "TWD", "joco500": 1500}, 1500.0),
+        ({"date": "20240105", "curr": "TWD"}, 0.0),
+        ({"date": "20240105", "curr": "TWD", "jodo500": 300}, -300.0),
+        (["20240105", "TWD", 2000, 500], 1500.0),
+    ],
+)
+def test_estimate_margin_amounts(mapped, inner, outcome):
+    mapped.sim.script("WktXBFTXAcc", margin_reply(inner))
+    result = mapped.sdk.futopt.query_estimate_margin(mapped.futopt, futopt_order(FutOptMarketType.Future,
+                                                                                 f"TXFF{DIGIT}", price="1"))
+    assert (result.is_success, result.message, result.data.estimate_margin) == (True, None, outcome)
+
+
+@pytest.mark.parametrize(
+    "body, message",
+    [
+        (wire.ok_body(), "查無資料"),
+        (margin_reply({"date": "20240105", "joco500": 1500}), "missing field `curr`"),
+        (margin_reply({"date": "20240105", "curr": "TWD", "joco500": "1500"}),
+         'invalid type: string "1500", expected f64'),
+        (margin_reply(None), "invalid type: null, expected struct EstimateMarginInner"),
+        (wire.error_body("保證金試算失敗"), "保證金試算失敗"),
+    ],
+)
+def test_estimate_margin_reply_failures(mapped, body, message):
+    mapped.sim.script("WktXBFTXAcc", body)
+    result = mapped.sdk.futopt.query_estimate_margin(mapped.futopt, futopt_order(FutOptMarketType.Future,
+                                                                                 f"TXFF{DIGIT}", price="1"))
+    assert (result.is_success, result.message, result.data) == (False, message, None)
+
+
+@pytest.mark.parametrize(
+    "order, message",
+    [
+        (lambda: futopt_order(FutOptMarketType.Future, "", price="1"),
+         "Symbol should not be null and empty. Please recheck the symbol input."),
+        (lambda: futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}"), "Must Provide Price"),
+        (lambda: futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}", price="1", lot=0),
+         "Quantity must >= 1, input is 0"),
+        (lambda: futopt_order(FutOptMarketType.Future, f"MXFF{DIGIT}", price="1"), "Symbol Name error"),
+        (lambda: futopt_order(FutOptMarketType.Option, f"TEO18000F{DIGIT}", price="1"), "Symbol Name error"),
+        (lambda: futopt_order(FutOptMarketType.Future, f"TXFM{DIGIT}", price="1"), "Symbol month part error"),
+    ],
+)
+def test_estimate_margin_refusals(mapped, order, message):
+    result = mapped.sdk.futopt.query_estimate_margin(mapped.futopt, order())
+    assert (result.is_success, result.message, result.data) == (False, message, None)
+    assert mapped.sim.calls() == []
+
+
+def test_estimate_margin_account_kind_and_arguments(trader):
+    order = futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}", price="1")
+    result = trader.sdk.futopt.query_estimate_margin(trader.stock, order)
+    assert (result.is_success, result.message, result.data) == (False, "帳號類別錯誤", None)
+    with pytest.raises(TypeError) as caught:
+        trader.sdk.futopt.query_estimate_margin(trader.futopt, None)
+    assert str(caught.value) == "argument 'order': 'NoneType' object cannot be converted to 'FutOptOrder'"
+    assert trader.sim.calls() == []
+    function = type(trader.sdk.futopt).query_estimate_margin
+    assert function.__text_signature__ == "($self, account, order)"
+    assert function.__doc__.startswith(
+        "Query symbol require margin\n\nArgs:\n  account (Account): Query specify account\n"
+        "  order_object (OrderObject): Query record market type\n\nReturns:\n"
+        "  An object contains estimate margin data\n\nFor example:\n")

@@ -54,6 +54,13 @@ PyObject* filled_history(const Futopt& self, py_model::Account account, constant
     });
 }
 
+PyObject* query_estimate_margin(const Futopt& self, py_model::Account account,
+                                sdk_core::vemar::models::futopt::FutOptOrder order) {
+    return query(self, std::move(account), [&](const Sdk& sdk, const auto& core_account) {
+        return futopt::futopt_result::query_estimate_margin(sdk, core_account, std::move(order));
+    });
+}
+
 PyObject* convert_symbol(const Futopt& self, std::string stock_symbol, std::string expiry_date,
                          std::optional<double> strike_price, std::optional<constants::CallPut> call_put) {
     auto symbol = with_session(*self.session, [&](const Sdk& sdk) {

@@ -94,11 +94,24 @@ std::expected<void, OrderParamError> FutOptModifyPrice::check() const {
     return {};
 }
 
+std::expected<FutOptModifyPrice, SdkError> FutOptModifyPrice::from_order_result(
+    const FutOptOrderResult& order, std::optional<std::string> price, std::optional<FutOptPriceType> price_type) {
+    if (!order.symbol || !order.price_type) return std::unexpected(SdkError(SdkError::CanNotModifyError{}));
+    return make(order.seq_no, order.order_no.value_or(""), order.date, *order.symbol, order.market_type,
+                *order.price_type, std::move(price), price_type);
+}
+
 FutOptModifyLot FutOptModifyLot::make(std::string txse, std::string order_no, std::string date,
                                       constants::FutOptMarketType market_type, std::string symbol,
                                       std::int64_t new_quantity) {
     return FutOptModifyLot{std::move(txse), std::move(order_no), std::move(date), "1",
                            market_type,     std::move(symbol),   new_quantity};
+}
+
+std::expected<FutOptModifyLot, SdkError> FutOptModifyLot::from_order_result(const FutOptOrderResult& order,
+                                                                           std::int64_t lot) {
+    if (!order.symbol) return std::unexpected(SdkError(SdkError::CanNotModifyError{}));
+    return make(order.seq_no, order.order_no.value_or(""), order.date, order.market_type, *order.symbol, lot);
 }
 
 void write_members(const FutOptBatchModifyLotRequest& request, nlohmann::json& body, std::string_view date) {

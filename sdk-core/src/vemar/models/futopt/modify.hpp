@@ -14,6 +14,7 @@
 
 #include "vemar/constants/order_enums.hpp"
 #include "vemar/errors/sdk_error.hpp"
+#include "vemar/models/futopt/order_result.hpp"
 #include "vemar/record/table.hpp"
 
 namespace sdk_core::vemar::models::futopt {
@@ -34,6 +35,12 @@ struct FutOptModifyPrice {
                                   constants::FutOptMarketType market_type, constants::FutOptPriceType price_type,
                                   std::optional<std::string> new_price,
                                   std::optional<constants::FutOptPriceType> new_price_type);
+
+    // The price change of a reported order; `CanNotModifyError` when the order has no symbol or no
+    // price type. Nothing of the new price is judged here: `check` does that when it is sent.
+    static std::expected<FutOptModifyPrice, SdkError> from_order_result(
+        const FutOptOrderResult& order, std::optional<std::string> price,
+        std::optional<constants::FutOptPriceType> price_type);
 
     // Whether the change may be sent: the new price and the new price type must agree, a market
     // or range-market order cannot become a limit order, and a limit price must read as a number
@@ -68,6 +75,11 @@ struct FutOptModifyLot {
     static FutOptModifyLot make(std::string txse, std::string order_no, std::string date,
                                 constants::FutOptMarketType market_type, std::string symbol,
                                 std::int64_t new_quantity);
+
+    // The lot change of a reported order; `CanNotModifyError` when the order has no symbol. The
+    // lot is not judged: zero and negative lots are sent as they are.
+    static std::expected<FutOptModifyLot, SdkError> from_order_result(const FutOptOrderResult& order,
+                                                                      std::int64_t lot);
 };
 
 constexpr auto record_table(record::of<FutOptModifyLot>) {

@@ -11,19 +11,41 @@
 #include "vemar/types/call_catalogue.hpp"
 #include "vemar/types/command.hpp"
 #include "vemar/types/futopt/requests.hpp"
+#include "vemar/vemar_sdk/futopt/order.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::futopt::futopt_result {
 namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk::futopt::futopt_result";
 
+using constants::FutOptMarketType;
 using models::futopt::FilledDataResponse;
 using models::futopt::FutOptFilledData;
+using types::futopt::EstimateMarginRequest;
 
-Result<void> check_account_and_login(const Sdk& sdk, const models::auth::Account& account) {
-    if (account.account_type != "futopt") return fail(SdkError::AccountTypeError{});
-    if (!sdk.logged_in->load()) return fail(SdkError::NotLoginError{});
-    return {};
+// The margin is asked for by day market: the night markets share their day market's margins.
+FutOptMarketType day_market(FutOptMarketType market_type) {
+    if (market_type == FutOptMarketType::FutureNight) return FutOptMarketType::Future;
+    if (market_type == FutOptMarketType::OptionNight) return FutOptMarketType::Option;
+    return market_type;
+}
+
+EstimateMarginRequest margin_request(models::futopt::FutOptOrderRequest&& order) {
+    EstimateMarginRequest request;
+    request.market_type = day_market(order.market_type);
+    request.buy_sell = order.buy_sell;
+    request.symbol = std::move(order.symbol);
+    request.market = std::move(order.market);
+    request.expired_date = std::move(order.expiry_date);
+    request.lot = order.lot;
+    request.call_put = order.call_put;
+    request.exercise_price = std::move(order.strike_price);
+    request.second_symbol = std::move(order.symbol2);
+    request.second_call_put = order.call_put2;
+    request.second_exercise_price = std::move(order.strike_price2);
+    request.second_expired_date = std::move(order.expiry_date2);
+    request.second_buy_sell = order.buy_sell2;
+    return request;
 }
 
 }  // namespace
@@ -40,7 +62,7 @@ Result<std::vector<FutOptFilledData>> get_filled(const Sdk& sdk, const models::a
                                                  constants::FutOptMarketType market_type,
                                                  const std::string& start_date,
                                                  const std::optional<std::string>& end_date) {
-    if (auto checked = check_account_and_login(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     auto dates = models::utils::normalize_date_range(start_date, end_date);
     if (!dates) return fail(std::move(dates.error()));
     VLOG_DEBUG(kTarget, "[get_filled]");
@@ -59,6 +81,28 @@ Result<std::vector<FutOptFilledData>> get_filled(const Sdk& sdk, const models::a
     if (!response) return fail(SdkError::ResponseParseError{std::move(response.error().message)});
     if (!response->xbftxfils) return fail(SdkError::EmptyTargetResponseError{});
     return filled_list_from_reply(*response->xbftxfils);
+}
+
+Result<models::futopt::EstimateMargin> query_estimate_margin(const Sdk& sdk, const models::auth::Account& account,
+                                                             models::futopt::FutOptOrder order) {
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (auto checked = order.check(); !checked) return fail(std::move(checked.error()));
+    auto wire_order = models::futopt::FutOptOrderRequest::from_order(std::move(order));
+    if (!wire_order) return fail(std::move(wire_order.error()));
+    if (auto resolved = resolve_order_symbols(sdk, *wire_order); !resolved) return fail(std::move(resolved.error()));
+    VLOG_DEBUG(kTarget, "[query estimate margin]");
+    const auto start = std::chrono::steady_clock::now();
+    Result<nlohmann::json> reply = [&] {
+        auto connector = sdk.connector->lock();
+        return connector->call_method(types::calls::estimate_margin,
+                                      types::Command<EstimateMarginRequest>{
+                                          account, sdk.futopt_common, margin_request(std::move(*wire_order)), 1});
+    }();
+    VLOG_INFO("client", "[[query estimate margin]]: {}", util::duration_text(std::chrono::steady_clock::now() - start));
+    if (!reply) return fail(std::move(reply.error()));
+    auto margin = models::futopt::EstimateMargin::from_reply(*reply);
+    if (!margin) return fail(MessageError{margin.error().display()});
+    return std::move(*margin);
 }
 
 }  // namespace sdk_core::vemar::vemar_sdk::futopt::futopt_result

@@ -10,20 +10,13 @@
 #include "vemar/types/call_catalogue.hpp"
 #include "vemar/types/command.hpp"
 #include "vemar/types/futopt/requests.hpp"
+#include "vemar/vemar_sdk/futopt/order.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::futopt::order {
 namespace {
 
 using models::futopt::FutOptOrderResult;
 using types::futopt::FutOptOrderResultRequest;
-
-constexpr std::string_view kFutopt = "futopt";
-
-Result<void> check_account_and_login(const Sdk& sdk, const models::auth::Account& account) {
-    if (account.account_type != kFutopt) return fail(SdkError::AccountTypeError{});
-    if (!sdk.logged_in->load()) return fail(SdkError::NotLoginError{});
-    return {};
-}
 
 // One "GetXBFTXOrd" call under the connector lock and its rows; the timing line is written
 // whatever the call's outcome.
@@ -47,7 +40,7 @@ Result<std::vector<FutOptOrderResult>> today(const Sdk& sdk, const models::auth:
                                              std::optional<constants::FutOptMarketType> market_type,
                                              std::string_view name, std::optional<std::string> verb) {
     VLOG_INFO("client", "[{}] account={}", name, record::print_oneline(account));
-    if (auto checked = check_account_and_login(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     return query_orders(sdk, account, FutOptOrderResultRequest::for_today(std::move(verb), market_type),
                         "[order_result]: ");
 }
@@ -68,7 +61,7 @@ Result<std::vector<FutOptOrderResult>> order_history(const Sdk& sdk, const model
                                                      const std::string& start_date, const std::string& end_date,
                                                      std::optional<constants::FutOptMarketType> market_type) {
     VLOG_INFO("client", "[order_history] account={}", record::print_oneline(account));
-    if (auto checked = check_account_and_login(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     auto dates = models::utils::normalize_date_range(start_date, end_date);
     if (!dates) return fail(std::move(dates.error()));
     return query_orders(sdk, account,

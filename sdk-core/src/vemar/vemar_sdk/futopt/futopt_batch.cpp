@@ -1,0 +1,162 @@
+#include "vemar/vemar_sdk/futopt/futopt_batch.hpp"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "logging/log.hpp"
+#include "util/duration_text.hpp"
+#include "vemar/record/print.hpp"
+#include "vemar/record/read.hpp"
+#include "vemar/types/call_catalogue.hpp"
+#include "vemar/types/command.hpp"
+#include "vemar/types/futopt/requests.hpp"
+#include "vemar/types/ta_status.hpp"
+#include "vemar/vemar_sdk/futopt/order.hpp"
+
+namespace sdk_core::vemar::vemar_sdk::futopt {
+namespace {
+
+using models::futopt::FutOptOrderResult;
+using nlohmann::json;
+
+constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk::futopt::futopt_batch";
+
+// The debug form of an argument list: "[" entries in their one-line forms, ", " between, "]".
+template <class T>
+std::string entries_text(const std::vector<T>& entries) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i != 0) text += ", ";
+        text += record::print_oneline(entries[i]);
+    }
+    text += ']';
+    return text;
+}
+
+template <class T>
+void log_entries(std::string_view what, const models::auth::Account& account, const std::vector<T>& entries) {
+    VLOG_INFO("client", "{} account={}, order_array={}", what, record::print_oneline(account), entries_text(entries));
+}
+
+Result<void> check_length(std::size_t count) {
+    if (count > kBatchLimit) return fail(OrderParamError::BatchOrderLengthTooLong{kBatchLimit});
+    return {};
+}
+
+template <class T>
+Result<transport::PendingReply> send(const Sdk& sdk, const types::CallDescriptor& call, models::auth::Account account,
+                                     T data) {
+    types::Command<T> command{std::move(account), sdk.futopt_common, std::move(data), 1};
+    auto connector = sdk.connector->lock();
+    return connector->send_method_call(call, std::move(command));
+}
+
+// The list at "/XBFTXORDS/XBFTXORDS" of a batch query's reply, each element read by `read`. The
+// status of these replies is not checked on arrival, so a reply without the list that reports an
+// error fails with it; without either, there is nothing.
+template <class Reader>
+auto list_of_batch_reply(const json& reply, Reader&& read)
+    -> Result<std::vector<typename std::invoke_result_t<Reader&, const json&>::value_type>> {
+    using Row = typename std::invoke_result_t<Reader&, const json&>::value_type;
+    static const json::json_pointer pointer("/XBFTXORDS/XBFTXORDS");
+    if (!reply.contains(pointer)) {
+        if (reply.is_object() && reply.contains("TAStatus")) {
+            auto status = record::read<types::TAStatus>(reply["TAStatus"]);
+            if (!status) return fail(SdkError::ResponseParseError{std::move(status.error().message)});
+            if (status->is_error()) return fail(SdkError::ResponseError{status->cause.value_or(std::string())});
+        }
+        return std::vector<Row>();
+    }
+    auto rows = record::read_list(reply.at(pointer), read);
+    if (!rows) return fail(SdkError::ResponseParseError{std::move(rows.error().message)});
+    return std::move(*rows);
+}
+
+template <class Data>
+Result<json> batch_query(const Sdk& sdk, const types::CallDescriptor& call, models::auth::Account account,
+                         Data request, std::string_view elapsed_text) {
+    const auto start = std::chrono::steady_clock::now();
+    Result<json> reply = [&] {
+        auto connector = sdk.connector->lock();
+        return connector->call_method(call,
+                                      types::Command<Data>{std::move(account), sdk.futopt_common, std::move(request), 1});
+    }();
+    VLOG_INFO("client", "{}{}", elapsed_text, util::duration_text(std::chrono::steady_clock::now() - start));
+    return reply;
+}
+
+}  // namespace
+
+Result<transport::PendingReply> batch_place_order(const Sdk& sdk, models::auth::Account account,
+                                                  std::vector<models::futopt::FutOptOrder> orders) {
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (logging::enabled(logging::Level::Info)) {
+        const std::string entries = entries_text(orders);
+        VLOG_INFO("client", "[batch futopt_place order] account={}, order_array={}", record::print_oneline(account),
+                  entries);
+        VLOG_INFO(kTarget, "[batch order] condition={}", entries);
+    }
+    models::futopt::FutOptBatchOrderRequest request;
+    request.orders.reserve(orders.size());
+    for (auto& order : orders) {
+        auto converted = order_request(sdk, std::move(order), kTarget);
+        if (!converted) return fail(std::move(converted.error()));
+        request.orders.push_back(std::move(*converted));
+    }
+    if (auto length = check_length(request.orders.size()); !length) return fail(std::move(length.error()));
+    return send(sdk, types::calls::batch_place_futopt_order, std::move(account), std::move(request));
+}
+
+Result<transport::PendingReply> batch_modify_lot(const Sdk& sdk, models::auth::Account account,
+                                                 std::vector<models::futopt::FutOptModifyLot> orders) {
+    log_entries("[batch modify volume]", account, orders);
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    VLOG_INFO(kTarget, "[batch order] condition={}", entries_text(orders));
+    if (auto length = check_length(orders.size()); !length) return fail(std::move(length.error()));
+    return send(sdk, types::calls::batch_modify_futopt_lot, std::move(account),
+                models::futopt::FutOptBatchModifyLotRequest{std::move(orders)});
+}
+
+Result<transport::PendingReply> batch_modify_price(const Sdk& sdk, models::auth::Account account,
+                                                   std::vector<models::futopt::FutOptModifyPrice> orders) {
+    log_entries("[batch modify price]", account, orders);
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (auto length = check_length(orders.size()); !length) return fail(std::move(length.error()));
+    for (const auto& order : orders) {
+        if (auto checked = order.check(); !checked) return fail(std::move(checked.error()));
+    }
+    return send(sdk, types::calls::batch_modify_futopt_price, std::move(account),
+                types::futopt::FutOptBatchModifyPriceRequest{std::move(orders)});
+}
+
+Result<transport::PendingReply> batch_cancel_order(const Sdk& sdk, models::auth::Account account,
+                                                   std::vector<FutOptOrderResult> orders) {
+    log_entries("[batch cancel order]", account, orders);
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    if (auto length = check_length(orders.size()); !length) return fail(std::move(length.error()));
+    return send(sdk, types::calls::futopt_batch_cancel_order, std::move(account),
+                types::futopt::FutOptBatchCancelRequest<FutOptOrderResult>{std::move(orders)});
+}
+
+Result<std::vector<models::stock::BatchResult>> batch_order_list(const Sdk& sdk, models::auth::Account account) {
+    VLOG_INFO("client", "[batch order list] account={}", record::print_oneline(account));
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    auto reply = batch_query(sdk, types::calls::futopt_batch_order_list, std::move(account),
+                             models::stock::BatchOrderListRequest::make(), "[batch_order_list]: ");
+    if (!reply) return fail(std::move(reply.error()));
+    return list_of_batch_reply(*reply, [](const json& row) { return record::read<models::stock::BatchResult>(row); });
+}
+
+Result<std::vector<FutOptOrderResult>> batch_order_result(const Sdk& sdk, models::auth::Account account,
+                                                          models::stock::BatchResult batch) {
+    VLOG_INFO("client", "[batch order detail] account={}", record::print_oneline(account));
+    if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
+    auto reply = batch_query(sdk, types::calls::futopt_batch_order_detail, std::move(account),
+                             models::stock::BatchOrderDetailRequest::make(batch), "[batch_order_result]: ");
+    if (!reply) return fail(std::move(reply.error()));
+    return list_of_batch_reply(*reply, [](const json& row) { return FutOptOrderResult::deserialize(row); });
+}
+
+}  // namespace sdk_core::vemar::vemar_sdk::futopt
