@@ -22,6 +22,7 @@
 #include "vemar/methods/incoming_message.hpp"
 #include "vemar/methods/json_stream.hpp"
 #include "vemar/models/auth/account.hpp"
+#include "vemar/models/futopt/estimate_margin.hpp"
 #include "vemar/models/futopt/filled.hpp"
 #include "vemar/models/futopt/order_result.hpp"
 #include "vemar/models/recover.hpp"
@@ -32,6 +33,7 @@
 #include "vemar/record/read.hpp"
 #include "vemar/types/reply_check.hpp"
 #include "vemar/types/ta_status.hpp"
+#include "vemar/vemar_sdk/futopt/futopt_result.hpp"
 #include "vemar/ws_connector/report.hpp"
 
 namespace {
@@ -164,6 +166,8 @@ void read_body(const Json& body) {
     keep_outcome(futopt::FutOptOrderResult::deserialize(Json(body)));
     keep_outcome(futopt::FutOptOrderResult::from_reply(body));
     keep_outcome(futopt::FutOptOrderResult::list_from_reply(body));
+    keep_outcome(futopt::EstimateMargin::from_reply(body));
+    keep_outcome(vemar::vemar_sdk::futopt::futopt_result::filled_list_from_reply(body));
 
     read_login_reply(body);
     read_recover_reply(body);
