@@ -364,7 +364,8 @@ def test_argument_errors(trader, method, args, kwargs, message):
 def test_queries_before_login(trader):
     sdk = vemar_lyx.CoreSDK(url=trader.sim.url)
     try:
-        for method, args in ACCOUNT_CALLS:
+        order = futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}", price="1")
+        for method, args in ACCOUNT_CALLS + [("query_estimate_margin", (order,))]:
             result = getattr(sdk.futopt, method)(trader.futopt, *args)
             assert (result.is_success, result.message, result.data) == (False, "Not Login Error", None)
     finally:
