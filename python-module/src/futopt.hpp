@@ -14,6 +14,7 @@
 #include "classes/input_futopt_order.hpp"
 #include "classes/stock_records.hpp"
 #include "futopt_conditions.hpp"
+#include "futopt_queries.hpp"
 #include "method_frame.hpp"
 #include "py_model.hpp"
 
@@ -232,8 +233,7 @@ template <>
 struct PyClass<Futopt> : MainClass {
     static constexpr const char* name = "Futopt";
     static constexpr const char* doc = "";
-    // In class order; the order queries, the margin estimate, the symbol conversion and the
-    // conditional orders stand where the comments say.
+    // In class order; the conditional orders stand where the comment says.
     static constexpr MethodDef methods[] = {
         method<&futopt::place_order, "place_order($self, account, py_order, unblock=None)">(futopt::kPlaceOrderHelp),
         method<&futopt::cancel_order, "cancel_order($self, account, order_res, unblock=None)">(
@@ -244,7 +244,17 @@ struct PyClass<Futopt> : MainClass {
         method<&futopt::modify_price, "modify_price($self, account, order_res, unblock=None)">(
             futopt::kModifyPriceHelp),
         method<&futopt::modify_lot, "modify_lot($self, account, order_res, unblock=None)">(futopt::kModifyLotHelp),
-        // get_order_results, get_order_results_detail, order_history, filled_history
+        method<&futopt_queries::get_order_results, "get_order_results($self, account, market_type=None)">(
+            futopt_queries::kGetOrderResultsHelp),
+        method<&futopt_queries::get_order_results_detail,
+               "get_order_results_detail($self, account, market_type=None)">(
+            futopt_queries::kGetOrderResultsDetailHelp),
+        method<&futopt_queries::order_history,
+               "order_history($self, account, start_date, end_date, market_type=None)">(
+            futopt_queries::kOrderHistoryHelp),
+        method<&futopt_queries::filled_history,
+               "filled_history($self, account, market_type, start_date, end_date=None)">(
+            futopt_queries::kFilledHistoryHelp),
         method<&futopt::batch_place_order, "batch_place_order($self, account, orders)">(
             futopt::kBatchPlaceOrderHelp),
         method<&futopt::batch_modify_lot, "batch_modify_lot($self, account, orders)">(futopt::kBatchModifyLotHelp),
@@ -255,7 +265,11 @@ struct PyClass<Futopt> : MainClass {
         method<&futopt::batch_order_lists, "batch_order_lists($self, account)">(futopt::kBatchOrderListsHelp),
         method<&futopt::batch_order_detail, "batch_order_detail($self, account, batch)">(
             futopt::kBatchOrderDetailHelp),
-        // query_estimate_margin, convert_symbol, then the conditional orders
+        method<&futopt_queries::query_estimate_margin, "query_estimate_margin($self, account, order)">(
+            futopt_queries::kQueryEstimateMarginHelp),
+        method<&futopt_queries::convert_symbol,
+               "convert_symbol($self, stock_symbol, expiry_date, strike_price=None, call_put=None)">(
+            futopt_queries::kConvertSymbolHelp),
         method<&futopt_conditions::single_condition, futopt_conditions::kSingleCondition>(),
         method<&futopt_conditions::multi_condition, futopt_conditions::kMultiCondition>(),
         method<&futopt_conditions::time_slice_order, futopt_conditions::kTimeSliceOrder>(),

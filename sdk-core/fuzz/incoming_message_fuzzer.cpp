@@ -26,6 +26,7 @@
 #include "vemar/models/contract/result.hpp"
 #include "vemar/models/futopt/close_record.hpp"
 #include "vemar/models/futopt/equity.hpp"
+#include "vemar/models/futopt/estimate_margin.hpp"
 #include "vemar/models/futopt/filled.hpp"
 #include "vemar/models/futopt/hybrid_position.hpp"
 #include "vemar/models/futopt/order_result.hpp"
@@ -38,6 +39,7 @@
 #include "vemar/record/read.hpp"
 #include "vemar/types/reply_check.hpp"
 #include "vemar/types/ta_status.hpp"
+#include "vemar/vemar_sdk/futopt/futopt_result.hpp"
 #include "vemar/vemar_sdk/stock/batch.hpp"
 #include "vemar/ws_connector/report.hpp"
 
@@ -213,6 +215,8 @@ void read_body(const Json& body) {
     keep_outcome(futopt::FutOptOrderResult::deserialize(Json(body)));
     keep_outcome(futopt::FutOptOrderResult::from_reply(body));
     keep_outcome(futopt::FutOptOrderResult::list_from_reply(body));
+    keep_outcome(futopt::EstimateMargin::from_reply(body));
+    keep_outcome(vemar::vemar_sdk::futopt::futopt_result::filled_list_from_reply(body));
 
     read_login_reply(body);
     read_recover_reply(body);
