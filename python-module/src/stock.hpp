@@ -4,6 +4,7 @@
 
 #include "binding/class_table.hpp"
 #include "method_frame.hpp"
+#include "stock_account_queries.hpp"
 
 namespace vemar_lyx {
 
@@ -20,6 +21,13 @@ struct PyClass<Stock> : MainClass {
     static constexpr const char* name = "Stock";
     static constexpr const char* doc =
         "Stock trading function\n\nFunction include : place_order() ,  modify_price(), cancel_order() \u2026etc";
+    static constexpr MethodDef methods[] = {
+        method<&filled_history, "filled_history($self, account, start_date=None, end_date=None)">(
+            kFilledHistoryHelp),
+        method<&margin_quota, "margin_quota($self, account, symbol)">(kMarginQuotaHelp),
+        method<&daytrade_and_stock_info, "daytrade_and_stock_info($self, account, symbol)">(
+            kDaytradeAndStockInfoHelp),
+    };
 };
 
 }  // namespace vemar_lyx::binding
