@@ -95,9 +95,33 @@ def run(sim, cert_path):
     else:
         say(f"recovery failed: {recovered.message}")
 
+    show_inventories(sdk, sim, next(a for a in result.data if a.account_type == "stock"))
+
     sdk.logout()
     logged_out.wait(10)
     say("logged out")
+
+
+def show_inventories(sdk, sim, account):
+    # The simulator answers the inventory query with two holdings, as a broker would.
+    def holding(symbol, order_type, whole, odd):
+        quantities = dict(zip(["fsda", "fsdo", "fsdr", "fsdm", "fsdz", "fsca", "fsco", "fscr", "fscm"], whole))
+        quantities.update(zip(["fsde", "fsdb", "fsdv", "fsdn", "fsdw", "fsce", "fscb", "fscv", "fscn"], odd))
+        return {"date": "20240105", "ptid": account.account, "comp": int(account.branch_no), "symb": symbol,
+                "fsno": order_type, **quantities}
+
+    sim.script("WktXBFTXAcc", wire.ok_body(XBFTXACC={"XBBACCFSS": {"XBBACCFSS": [
+        holding("2330", 0, [2000, 0, 0, 0, 2000, 2000, 0, 0, 0], [0, 50, 50, 29000, 50, 50, 0, 0, 0]),
+        holding("2881", 3, [1000, 1000, 1000, 66000, 2000, 2000, 0, 0, 0], [0] * 9),
+    ]}}))
+    inventories = sdk.accounting.inventories(account)
+    if not inventories.is_success:
+        say(f"inventories failed: {inventories.message}")
+        return
+    say(f"inventories of {account.branch_no}-{account.account}:")
+    for item in inventories.data:
+        say(f"  {item.stock_no}: {item.today_qty} shares and {item.odd.today_qty} odd shares today, "
+            f"{item.tradable_qty} tradable ({item.order_type})")
 
 
 def push_order_notification(sim):
