@@ -6,6 +6,8 @@ from __future__ import annotations
 import datetime
 import json
 import math
+import re
+import time
 from typing import Any
 
 import pytest
@@ -594,3 +596,59 @@ def test_record_attributes_are_read_only(trader: Any) -> None:
     with pytest.raises(AttributeError):
         remain.balance = 1
     assert type(remain).__name__ == "BankRemain"
+
+
+# --- log lines -------------------------------------------------------------------------------------
+
+CLIENT_LINE = re.compile(r"^\[\S+ \S+ \S+ (?:ERROR|WARN|INFO|DEBUG|TRACE)\] (.*)$")
+ELAPSED = re.compile(r"\]: \d+(?:\.\d+)?(?:s|ms|µs|ns)$")
+
+
+def account_form(account: Any) -> str:
+    return (f'Account {{ branch_no: "{account.branch_no}", account: "{account.account}", '
+            f'account_type: "{account.account_type}", name: "{account.name}" }}')
+
+
+def client_lines_of(trader: Any, workdir: Any, call: Any) -> list[str]:
+    """The "client" lines that `call` writes: those before the marker line of a refused settlement
+    query made right after it (lines are written in order, a little later)."""
+    (log_file,) = (workdir / "log").glob("client.log.*")
+    before = len(log_file.read_text(encoding="utf-8").split("\n")[:-1])
+    call()
+    trader.sdk.accounting.query_settlement(trader.futopt, "marker")
+    marker = f'[query_settlement] account={account_form(trader.futopt)}, range="marker"'
+    deadline = time.monotonic() + 10
+    while True:
+        lines = log_file.read_text(encoding="utf-8").split("\n")[before:-1]  # whole lines only
+        messages = [CLIENT_LINE.match(line).group(1) for line in lines]
+        if marker in messages or time.monotonic() > deadline:
+            break
+        time.sleep(0.01)
+    assert marker in messages, messages
+    return [ELAPSED.sub("]: <elapsed>", m) for m in messages[:messages.index(marker)]]
+
+
+def test_client_log_lines(trader: Any, _module_trader: Any) -> None:
+    acc, stock, account = trader.sdk.accounting, trader.sdk.stock, trader.stock
+    form, futopt_form = account_form(account), account_form(trader.futopt)
+    trader.sim.script("RepXBIFSINS", DAYTRADE_1101)
+    cases = [
+        (lambda: acc.inventories(account), [f"[get inventories] account={form}", "[inventory_result]: <elapsed>"]),
+        (lambda: acc.inventories(trader.futopt), [f"[get inventories] account={futopt_form}"]),
+        (lambda: acc.bank_remain(account), [f"[bank remain] account={form}", "[bank remain]: <elapsed>"]),
+        (lambda: acc.unrealized_gains_and_loses(account),
+         [f"[unrealized gains and loses] account={form}", "[inventory_stock_detail_result]: <elapsed>"]),
+        (lambda: acc.realized_gains_and_loses_summary(account),
+         ["[daytrade_and_stock_info]: <elapsed>", f"[realized gains and loses] account={form}",
+          "[inventory_stock_detail_result]: <elapsed>"]),
+        (lambda: acc.realized_gains_and_loses(trader.futopt), []),
+        (lambda: acc.maintenance(account), [f"[maintenance] account={form}", "[maintenance]: <elapsed>"]),
+        (lambda: acc.query_settlement(account, '3"d'), [f'[query_settlement] account={form}, range="3\\"d"']),
+        (lambda: stock.filled_history(account, "2024/01/01"),
+         [f'[filled] account={form}, date=Some("2024/01/01"), date1=None']),
+        (lambda: stock.filled_history(account, end_date="x"), [f'[filled] account={form}, date=None, date1=Some("x")']),
+        (lambda: stock.margin_quota(account, "2330"), ["[margin loan quota]: <elapsed>"]),
+        (lambda: stock.margin_quota(trader.futopt, "2330"), []),
+    ]
+    for call, expected in cases:
+        assert client_lines_of(trader, _module_trader.workdir, call) == expected
