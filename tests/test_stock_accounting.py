@@ -609,26 +609,27 @@ def account_form(account: Any) -> str:
             f'account_type: "{account.account_type}", name: "{account.name}" }}')
 
 
-def client_lines_of(trader: Any, workdir: Any, call: Any) -> list[str]:
-    """The "client" lines that `call` writes: those before the marker line of a refused settlement
-    query made right after it (lines are written in order, a little later)."""
-    (log_file,) = (workdir / "log").glob("client.log.*")
-    before = len(log_file.read_text(encoding="utf-8").split("\n")[:-1])
+def log_lines_of(trader: Any, capfd: Any, call: Any) -> list[str]:
+    """The messages of the log lines (standard output) that `call` writes: those before the line of
+    a refused settlement query made right after it, as lines are written in order, a little later."""
+    capfd.readouterr()
     call()
     trader.sdk.accounting.query_settlement(trader.futopt, "marker")
     marker = f'[query_settlement] account={account_form(trader.futopt)}, range="marker"'
-    deadline = time.monotonic() + 10
+    out, deadline = "", time.monotonic() + 10
     while True:
-        lines = log_file.read_text(encoding="utf-8").split("\n")[before:-1]  # whole lines only
-        messages = [CLIENT_LINE.match(line).group(1) for line in lines]
+        out += capfd.readouterr().out
+        messages = [m.group(1) for m in map(CLIENT_LINE.match, out.split("\n")[:-1]) if m]
         if marker in messages or time.monotonic() > deadline:
             break
         time.sleep(0.01)
     assert marker in messages, messages
-    return [ELAPSED.sub("]: <elapsed>", m) for m in messages[:messages.index(marker)]]
+    # The connector's own lines of each call are not the query's.
+    return [ELAPSED.sub("]: <elapsed>", m) for m in messages[:messages.index(marker)]
+            if not m.startswith(("[method call] = ", "[ws response body]"))]
 
 
-def test_client_log_lines(trader: Any, _module_trader: Any) -> None:
+def test_log_lines(trader: Any, capfd: Any) -> None:
     acc, stock, account = trader.sdk.accounting, trader.sdk.stock, trader.stock
     form, futopt_form = account_form(account), account_form(trader.futopt)
     trader.sim.script("RepXBIFSINS", DAYTRADE_1101)
@@ -639,16 +640,19 @@ def test_client_log_lines(trader: Any, _module_trader: Any) -> None:
         (lambda: acc.unrealized_gains_and_loses(account),
          [f"[unrealized gains and loses] account={form}", "[inventory_stock_detail_result]: <elapsed>"]),
         (lambda: acc.realized_gains_and_loses_summary(account),
-         ["[daytrade_and_stock_info]: <elapsed>", f"[realized gains and loses] account={form}",
+         ["[daytrade_and_stock_info]", "[daytrade_and_stock_info]: <elapsed>",
+          f"[realized gains and loses] account={form}",
           "[inventory_stock_detail_result]: <elapsed>"]),
         (lambda: acc.realized_gains_and_loses(trader.futopt), []),
         (lambda: acc.maintenance(account), [f"[maintenance] account={form}", "[maintenance]: <elapsed>"]),
         (lambda: acc.query_settlement(account, '3"d'), [f'[query_settlement] account={form}, range="3\\"d"']),
         (lambda: stock.filled_history(account, "2024/01/01"),
-         [f'[filled] account={form}, date=Some("2024/01/01"), date1=None']),
+         [f'[filled] account={form}, date=Some("2024/01/01"), date1=None', "[dealt history] date=20240101"]),
         (lambda: stock.filled_history(account, end_date="x"), [f'[filled] account={form}, date=None, date1=Some("x")']),
-        (lambda: stock.margin_quota(account, "2330"), ["[margin loan quota]: <elapsed>"]),
+        (lambda: stock.filled_history(account, end_date="2024/3/5"),
+         [f'[filled] account={form}, date=None, date1=Some("2024/3/5")', f"[dealt history] date={today()}"]),
+        (lambda: stock.margin_quota(account, "2330"), ["[margin_quota]", "[margin loan quota]: <elapsed>"]),
         (lambda: stock.margin_quota(trader.futopt, "2330"), []),
     ]
     for call, expected in cases:
-        assert client_lines_of(trader, _module_trader.workdir, call) == expected
+        assert log_lines_of(trader, capfd, call) == expected
