@@ -7,6 +7,7 @@ import datetime
 import json
 import math
 import re
+import threading
 import time
 from typing import Any
 
@@ -656,3 +657,15 @@ def test_log_lines(trader: Any, capfd: Any) -> None:
     ]
     for call, expected in cases:
         assert log_lines_of(trader, capfd, call) == expected
+
+
+def test_a_query_waiting_for_its_reply_lets_other_threads_run(trader: Any) -> None:
+    trader.sim.script("WktXBFTXAcc", none=True)
+    results: list[Any] = []
+    worker = threading.Thread(target=lambda: results.append(trader.sdk.accounting.inventories(trader.stock)))
+    worker.start()
+    # This thread gets here only while the waiting query has let go of the interpreter.
+    trader.sim.wait_calls("WktXBFTXAcc", 1)
+    trader.sim.drop()
+    worker.join(60)
+    assert failed(results[0]) == "Unable to make method calls because underlying connection is closed"

@@ -215,6 +215,19 @@ TEST(SettlementDay, ValuesReadThroughTheirWrapperOrStayAbsent) {
     }
 }
 
+TEST(Settlement, TotalsOfExtremeAmountsWrapInsteadOfOverflowing) {
+    auto day = record::read<SettlementHidden>(json::parse(R"({"date": "d", "XBBOPLDRS": {"XBBOPLDRS": [
+        {"setd": "s", "cror1": 9223372036854775807, "dbor1": 1, "cror1000": -9223372036854775808,
+         "dbor1000": 9223372036854775807}]}})"));
+    ASSERT_TRUE(day) << day.error().message;
+    const Settlement settlement = Settlement::from_hidden(std::move(*day));
+    EXPECT_EQ(record::print_oneline(settlement),
+              R"(Settlement { date: "d", settlement_date: "s", buy_value: 9223372036854775807, buy_fee: None, )"
+              R"(buy_settlement: -9223372036854775808, buy_tax: None, sell_value: 1, sell_fee: None, )"
+              R"(sell_settlement: 9223372036854775807, sell_tax: None, total_bs_value: -9223372036854775808, )"
+              R"(total_fee: 0, total_tax: 0, total_settlement_amount: -1, currency: None })");
+}
+
 TEST(RealizedSummary, GroupsByStockSideAndOrderType) {
     const json block = json::parse(R"({"XBBOPACCS": [{"XBBOPRNSS": {"XBBOPRNSS": [
         {"date": "d", "comp": 6460, "sett": "26", "symb": "2330", "losh": 1, "opsh": 1000, "oppr": 500.0, "astr": 0,

@@ -19,7 +19,7 @@
 #include "vemar/types/command.hpp"
 #include "vemar/vemar_sdk/sdk.hpp"
 
-namespace sdk_core::vemar::vemar_sdk::stock::detail {
+namespace sdk_core::vemar::vemar_sdk::stock::account_query {
 
 // `AccountTypeError` unless the account is of type "stock", then `NotLoginError` unless logged in.
 inline Result<void> check_stock_account(const Sdk& sdk, const models::auth::Account& account) {
@@ -51,4 +51,4 @@ Result<nlohmann::json> call_stock_query(const Sdk& sdk, const types::CallDescrip
     return reply;
 }
 
-}  // namespace sdk_core::vemar::vemar_sdk::stock::detail
+}  // namespace sdk_core::vemar::vemar_sdk::stock::account_query

@@ -26,13 +26,13 @@ Result<RealizedReply> realized_reply(const Sdk& sdk, Account account) {
     auto info = daytrade_and_stock_info(sdk, account, "1101");
     if (!info) return fail(std::move(info.error()));
     std::string date = std::move(info->date);
-    detail::log_account_line("[realized gains and loses] account=", account);
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    account_query::log_account_line("[realized gains and loses] account=", account);
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     types::stock::RealizedProfit data;
     data.date = date;
     data.date1 = date;
     auto reply =
-        detail::call_stock_query(sdk, calls::realized_profit, account, std::move(data), "[inventory_stock_detail_result]: ");
+        account_query::call_stock_query(sdk, calls::realized_profit, account, std::move(data), "[inventory_stock_detail_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::RealizedResponse>(std::move(*reply));
     if (!response) return fail(MessageError{std::move(response.error().message)});
@@ -42,9 +42,9 @@ Result<RealizedReply> realized_reply(const Sdk& sdk, Account account) {
 }  // namespace
 
 Result<std::vector<ms::Inventory>> inventories(const Sdk& sdk, Account account) {
-    detail::log_account_line("[get inventories] account=", account);
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
-    auto reply = detail::call_stock_query(sdk, calls::inventory, account, types::stock::Inventory{},
+    account_query::log_account_line("[get inventories] account=", account);
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    auto reply = account_query::call_stock_query(sdk, calls::inventory, account, types::stock::Inventory{},
                                           "[inventory_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::InventoryResponse>(std::move(*reply));
@@ -55,10 +55,10 @@ Result<std::vector<ms::Inventory>> inventories(const Sdk& sdk, Account account) 
 }
 
 Result<ms::BankRemain> bank_remain(const Sdk& sdk, Account account) {
-    detail::log_account_line("[bank remain] account=", account);
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    account_query::log_account_line("[bank remain] account=", account);
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     auto reply =
-        detail::call_stock_query(sdk, calls::bank_remain, account, types::stock::BankRemain{}, "[bank remain]: ");
+        account_query::call_stock_query(sdk, calls::bank_remain, account, types::stock::BankRemain{}, "[bank remain]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto balance = ms::BankRemain::from_reply(*reply);
     if (!balance) return fail(MessageError{balance.error().display()});
@@ -66,9 +66,9 @@ Result<ms::BankRemain> bank_remain(const Sdk& sdk, Account account) {
 }
 
 Result<std::vector<ms::UnrealizedData>> unrealized_gains_and_loses(const Sdk& sdk, Account account) {
-    detail::log_account_line("[unrealized gains and loses] account=", account);
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
-    auto reply = detail::call_stock_query(sdk, calls::unrealized_profit, account, types::stock::UnrealizedProfit{},
+    account_query::log_account_line("[unrealized gains and loses] account=", account);
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    auto reply = account_query::call_stock_query(sdk, calls::unrealized_profit, account, types::stock::UnrealizedProfit{},
                                           "[inventory_stock_detail_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::UnrealizedResponse>(std::move(*reply));
@@ -100,11 +100,11 @@ Result<std::vector<ms::RealizedSummary>> realized_gains_and_loses_summary(const 
 }
 
 Result<ms::MaintenanceData> maintenance(const Sdk& sdk, Account account) {
-    detail::log_account_line("[maintenance] account=", account);
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    account_query::log_account_line("[maintenance] account=", account);
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     types::stock::MaintenanceNew data;
     data.ptid = account.account;
-    auto reply = detail::call_stock_query(sdk, calls::maintenance, account, std::move(data), "[maintenance]: ");
+    auto reply = account_query::call_stock_query(sdk, calls::maintenance, account, std::move(data), "[maintenance]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::MaintenanceNewResponse>(std::move(*reply));
     if (!response) return fail(MessageError{"Empty response"});

@@ -15,8 +15,8 @@ Result<models::stock::SettlementData> query_settlement(const Sdk& sdk, models::a
     std::string quoted_range;
     record::append_quoted(quoted_range, range);
     VLOG_INFO("client", "[query_settlement] account={}, range={}", record::print_oneline(account), quoted_range);
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
-    auto reply = detail::call_stock_query(sdk, types::calls::query_settlements, account,
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    auto reply = account_query::call_stock_query(sdk, types::calls::query_settlements, account,
                                           types::stock::QuerySettlementsRequest::for_range(range));
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<models::stock::SettlementResponse>(std::move(*reply));

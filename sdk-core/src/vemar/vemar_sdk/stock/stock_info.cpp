@@ -54,11 +54,11 @@ template <class Convert>
 auto symbol_query(const Sdk& sdk, const models::auth::Account& account, std::string symbol,
                   std::string_view debug_text, std::string_view timing_text, Convert&& convert)
     -> Result<typename std::invoke_result_t<Convert&, const nlohmann::json&>::value_type> {
-    if (auto ok = detail::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     VLOG_DEBUG(kTarget, "{}", debug_text);
     types::stock::MarginLoanQuota data;
     data.symb = std::move(symbol);
-    auto reply = detail::call_stock_query(sdk, types::calls::margin_loan_quota, account, std::move(data), timing_text);
+    auto reply = account_query::call_stock_query(sdk, types::calls::margin_loan_quota, account, std::move(data), timing_text);
     if (!reply) return fail(std::move(reply.error()));
     auto record = convert(*reply);
     if (!record) return fail(MessageError{record.error().display()});
