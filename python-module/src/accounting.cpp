@@ -7,7 +7,7 @@
 #include "vemar/vemar_sdk/stock/inventory.hpp"
 #include "vemar/vemar_sdk/stock/settlement.hpp"
 
-namespace vemar_lyx {
+namespace vemar_lyx::accounting_methods {
 namespace {
 
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
@@ -53,4 +53,4 @@ PyObject* bank_remain(const Accounting& self, py_model::Account account) {
     return account_query(self, account, &vemar_sdk::stock::inventory::bank_remain);
 }
 
-}  // namespace vemar_lyx
+}  // namespace vemar_lyx::accounting_methods

@@ -15,6 +15,8 @@ struct Accounting {
     SessionShare session;
 };
 
+namespace accounting_methods {
+
 PyObject* unrealized_gains_and_loses(const Accounting& self, py_model::Account account);
 PyObject* realized_gains_and_loses(const Accounting& self, py_model::Account account);
 PyObject* realized_gains_and_loses_summary(const Accounting& self, py_model::Account account);
@@ -239,6 +241,7 @@ inline constexpr std::string_view kBankRemainHelp =
     "}\n"
     "}";
 
+}  // namespace accounting_methods
 }  // namespace vemar_lyx
 
 namespace vemar_lyx::binding {
@@ -249,14 +252,20 @@ struct PyClass<Accounting> : MainClass {
     static constexpr const char* doc =
         "Stock account data query\n\nFunction include : inventories(), realized_gains_and_loses(), maintenance().....etc";
     static constexpr MethodDef methods[] = {
-        method<&unrealized_gains_and_loses, "unrealized_gains_and_loses($self, account)">(kUnrealizedHelp),
-        method<&realized_gains_and_loses, "realized_gains_and_loses($self, account)">(kRealizedHelp),
-        method<&realized_gains_and_loses_summary, "realized_gains_and_loses_summary($self, account)">(
-            kRealizedSummaryHelp),
-        method<&query_settlement, "query_settlement($self, account, range)">(kQuerySettlementHelp),
-        method<&maintenance, "maintenance($self, account)">(kMaintenanceHelp),
-        method<&inventories, "inventories($self, account)">(kInventoriesHelp),
-        method<&bank_remain, "bank_remain($self, account)">(kBankRemainHelp),
+        method<&accounting_methods::unrealized_gains_and_loses, "unrealized_gains_and_loses($self, account)">(
+            accounting_methods::kUnrealizedHelp),
+        method<&accounting_methods::realized_gains_and_loses, "realized_gains_and_loses($self, account)">(
+            accounting_methods::kRealizedHelp),
+        method<&accounting_methods::realized_gains_and_loses_summary,
+               "realized_gains_and_loses_summary($self, account)">(accounting_methods::kRealizedSummaryHelp),
+        method<&accounting_methods::query_settlement, "query_settlement($self, account, range)">(
+            accounting_methods::kQuerySettlementHelp),
+        method<&accounting_methods::maintenance, "maintenance($self, account)">(
+            accounting_methods::kMaintenanceHelp),
+        method<&accounting_methods::inventories, "inventories($self, account)">(
+            accounting_methods::kInventoriesHelp),
+        method<&accounting_methods::bank_remain, "bank_remain($self, account)">(
+            accounting_methods::kBankRemainHelp),
     };
 };
 

@@ -22,11 +22,12 @@ struct PyClass<Stock> : MainClass {
     static constexpr const char* doc =
         "Stock trading function\n\nFunction include : place_order() ,  modify_price(), cancel_order() \u2026etc";
     static constexpr MethodDef methods[] = {
-        method<&filled_history, "filled_history($self, account, start_date=None, end_date=None)">(
-            kFilledHistoryHelp),
-        method<&margin_quota, "margin_quota($self, account, symbol)">(kMarginQuotaHelp),
-        method<&daytrade_and_stock_info, "daytrade_and_stock_info($self, account, symbol)">(
-            kDaytradeAndStockInfoHelp),
+        method<&account_queries::filled_history, "filled_history($self, account, start_date=None, end_date=None)">(
+            account_queries::kFilledHistoryHelp),
+        method<&account_queries::margin_quota, "margin_quota($self, account, symbol)">(
+            account_queries::kMarginQuotaHelp),
+        method<&account_queries::daytrade_and_stock_info, "daytrade_and_stock_info($self, account, symbol)">(
+            account_queries::kDaytradeAndStockInfoHelp),
     };
 };
 

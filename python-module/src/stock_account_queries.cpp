@@ -9,11 +9,10 @@
 #include "vemar/vemar_sdk/stock/filled.hpp"
 #include "vemar/vemar_sdk/stock/stock_info.hpp"
 
-namespace vemar_lyx {
+namespace vemar_lyx::account_queries {
 namespace {
 
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
-using account_queries::core_account;
 
 }  // namespace
 
@@ -37,4 +36,4 @@ PyObject* daytrade_and_stock_info(const Stock& self, py_model::Account account, 
     }));
 }
 
-}  // namespace vemar_lyx
+}  // namespace vemar_lyx::account_queries

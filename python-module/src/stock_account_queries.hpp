@@ -22,8 +22,6 @@ inline sdk_core::vemar::models::auth::Account core_account(const py_model::Accou
     return {account.branch_no, account.account, account.account_type, account.name};
 }
 
-}  // namespace account_queries
-
 PyObject* filled_history(const Stock& self, py_model::Account account, std::optional<std::string> start_date,
                          std::optional<std::string> end_date);
 PyObject* margin_quota(const Stock& self, py_model::Account account, std::string symbol);
@@ -95,4 +93,5 @@ inline constexpr std::string_view kDaytradeAndStockInfoHelp =
     "}\n"
     "}";
 
+}  // namespace account_queries
 }  // namespace vemar_lyx

@@ -1,7 +1,9 @@
 #include "vemar/vemar_sdk/stock/inventory.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "vemar/models/utils/dates.hpp"
 #include "vemar/record/read.hpp"
