@@ -167,13 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"bank row", read_outcome<BankRemain>,
                  R"({"comp": "6460", "sett": "26", "curr": "TWD", "dbor": 1, "dbpr": 1})",
                  "invalid type: string \"6460\", expected f64"},
-        ReadCase{"bank row", read_outcome<BankRemain>, R"({"comp": 6460, "sett": 26, "curr": "TWD", "dbor": 1, "dbpr": 1})",
+        ReadCase{"bank row", read_outcome<BankRemain>,
+                 R"({"comp": 6460, "sett": 26, "curr": "TWD", "dbor": 1, "dbpr": 1})",
                  "invalid type: integer `26`, expected a string"},
         ReadCase{"bank row", read_outcome<BankRemain>, R"({"comp": 6460, "sett": "26", "curr": "TWD", "dbor": 1})",
                  "missing field `dbpr`"},
-        ReadCase{"bank row", read_outcome<BankRemain>, R"({"comp": 1, "sett": "2", "curr": "TWD", "dbor": 1.5, "dbpr": 1})",
+        ReadCase{"bank row", read_outcome<BankRemain>,
+                 R"({"comp": 1, "sett": "2", "curr": "TWD", "dbor": 1.5, "dbpr": 1})",
                  "invalid type: floating point `1.5`, expected i64"},
-        ReadCase{"margin row", read_outcome<MarginShortQuota>, R"({"symb": "2330", "ggno": 3})", "missing field `ggdd`"},
+        ReadCase{"margin row", read_outcome<MarginShortQuota>, R"({"symb": "2330", "ggno": 3})",
+                 "missing field `ggdd`"},
         ReadCase{"day-trade row", read_outcome<DayTradeStockInfo>, R"({"symb": "2330", "ggno": 3})",
                  "missing field `ggdd`"},
         ReadCase{"margin row", read_outcome<MarginShortQuota>, R"({"ggdd": "d", "gglx": 2147483648})",
@@ -263,7 +266,8 @@ TEST(DayTradeStockInfo, MergesTheSecondRowIntoTheFirst) {
     auto info = DayTradeStockInfo::from_reply(reply);
     ASSERT_TRUE(info) << info.error().display();
     EXPECT_EQ(record::print_oneline(*info),
-              R"(DayTradeStockInfo { stock_no: None, date: "A", daytrade_orig_quota: 5, daytrade_tradable_quota: None, )"
+              R"(DayTradeStockInfo { stock_no: None, date: "A", daytrade_orig_quota: 5, )"
+              R"(daytrade_tradable_quota: None, )"
               R"(precollect_single: None, precollect_accumulate: None, status: 1 })");
     auto margin = MarginShortQuota::from_reply(reply);
     ASSERT_FALSE(margin);

@@ -26,7 +26,9 @@ std::expected<BankRemain, SdkError> BankRemain::from_reply(const json& reply) {
     static const json::json_pointer rows_at("/XBBASLDRS/XBBASLDRS/0/XBBASLDRS/XBBASLDRS");
     if (!reply.contains(rows_at)) return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
     const json& rows = reply.at(rows_at);
-    auto fail = [](JsonError error) { return std::unexpected(SdkError(SdkError::OtherError{std::move(error.message)})); };
+    auto fail = [](JsonError error) {
+        return std::unexpected(SdkError(SdkError::OtherError{std::move(error.message)}));
+    };
     if (!rows.is_array()) return fail(record::invalid_type(rows, "a sequence"));
     std::optional<BankRemain> first;
     for (const json& row : rows) {

@@ -48,7 +48,8 @@ Settlement Settlement::from_hidden(SettlementHidden hidden) {
     out.total_bs_value = sum(v.buy_value, v.sell_value);
     out.total_fee = sum(v.buy_fee, v.sell_fee);
     out.total_tax = sum(v.buy_tax, v.sell_tax);
-    out.total_settlement_amount = wrapping_add(v.sell_settlement.value_or(0), wrapping_neg(v.buy_settlement.value_or(0)));
+    out.total_settlement_amount =
+        wrapping_add(v.sell_settlement.value_or(0), wrapping_neg(v.buy_settlement.value_or(0)));
     out.currency = std::move(v.currency);
     return out;
 }

@@ -10,6 +10,10 @@
 #include "vemar/vemar_sdk/stock/account_query.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock::order_result {
+
+using account_query::call_stock_query;
+using account_query::check_stock_account;
+
 namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk::stock::order_result";
@@ -32,7 +36,7 @@ Result<std::vector<models::stock::FilledData>> filled(const Sdk& sdk, models::au
                                                       std::optional<std::string> end_date) {
     VLOG_INFO("client", "[filled] account={}, date={}, date1={}", record::print_oneline(account),
               date_argument(start_date), date_argument(end_date));
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     auto range = utils::normalize_date_range(start_date, end_date);
     if (!range) return fail(std::move(range.error()));
     types::stock::DealtHistoryRequest data;
@@ -40,7 +44,7 @@ Result<std::vector<models::stock::FilledData>> filled(const Sdk& sdk, models::au
                              : utils::format_date(utils::local_date(), utils::DatePattern::Compact);
     data.date1 = std::move(range->end);
     VLOG_INFO(kTarget, "[dealt history] date={}", data.date);
-    auto reply = account_query::call_stock_query(sdk, types::calls::stock_dealt_history, account, std::move(data));
+    auto reply = call_stock_query(sdk, types::calls::stock_dealt_history, account, std::move(data));
     if (!reply) return fail(std::move(reply.error()));
     // A body that is not the fill reply is a broken reply, not an empty history.
     auto response = record::read<models::stock::FilledResponse>(std::move(*reply));

@@ -12,6 +12,10 @@
 #include "vemar/vemar_sdk/stock/stock_info.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock::inventory {
+
+using account_query::call_stock_query;
+using account_query::check_stock_account;
+using account_query::log_account_line;
 namespace {
 
 using models::auth::Account;
@@ -28,13 +32,13 @@ Result<RealizedReply> realized_reply(const Sdk& sdk, Account account) {
     auto info = daytrade_and_stock_info(sdk, account, "1101");
     if (!info) return fail(std::move(info.error()));
     std::string date = std::move(info->date);
-    account_query::log_account_line("[realized gains and loses] account=", account);
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    log_account_line("[realized gains and loses] account=", account);
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     types::stock::RealizedProfit data;
     data.date = date;
     data.date1 = date;
-    auto reply =
-        account_query::call_stock_query(sdk, calls::realized_profit, account, std::move(data), "[inventory_stock_detail_result]: ");
+    auto reply = call_stock_query(sdk, calls::realized_profit, account, std::move(data),
+                                  "[inventory_stock_detail_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::RealizedResponse>(std::move(*reply));
     if (!response) return fail(MessageError{std::move(response.error().message)});
@@ -44,10 +48,10 @@ Result<RealizedReply> realized_reply(const Sdk& sdk, Account account) {
 }  // namespace
 
 Result<std::vector<ms::Inventory>> inventories(const Sdk& sdk, Account account) {
-    account_query::log_account_line("[get inventories] account=", account);
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
-    auto reply = account_query::call_stock_query(sdk, calls::inventory, account, types::stock::Inventory{},
-                                          "[inventory_result]: ");
+    log_account_line("[get inventories] account=", account);
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    auto reply = call_stock_query(sdk, calls::inventory, account, types::stock::Inventory{},
+                                  "[inventory_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::InventoryResponse>(std::move(*reply));
     if (!response) return fail(MessageError{std::move(response.error().message)});
@@ -57,10 +61,9 @@ Result<std::vector<ms::Inventory>> inventories(const Sdk& sdk, Account account) 
 }
 
 Result<ms::BankRemain> bank_remain(const Sdk& sdk, Account account) {
-    account_query::log_account_line("[bank remain] account=", account);
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
-    auto reply =
-        account_query::call_stock_query(sdk, calls::bank_remain, account, types::stock::BankRemain{}, "[bank remain]: ");
+    log_account_line("[bank remain] account=", account);
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    auto reply = call_stock_query(sdk, calls::bank_remain, account, types::stock::BankRemain{}, "[bank remain]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto balance = ms::BankRemain::from_reply(*reply);
     if (!balance) return fail(MessageError{balance.error().display()});
@@ -68,10 +71,10 @@ Result<ms::BankRemain> bank_remain(const Sdk& sdk, Account account) {
 }
 
 Result<std::vector<ms::UnrealizedData>> unrealized_gains_and_loses(const Sdk& sdk, Account account) {
-    account_query::log_account_line("[unrealized gains and loses] account=", account);
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
-    auto reply = account_query::call_stock_query(sdk, calls::unrealized_profit, account, types::stock::UnrealizedProfit{},
-                                          "[inventory_stock_detail_result]: ");
+    log_account_line("[unrealized gains and loses] account=", account);
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    auto reply = call_stock_query(sdk, calls::unrealized_profit, account, types::stock::UnrealizedProfit{},
+                                  "[inventory_stock_detail_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::UnrealizedResponse>(std::move(*reply));
     if (!response) return fail(MessageError{std::move(response.error().message)});
@@ -102,11 +105,11 @@ Result<std::vector<ms::RealizedSummary>> realized_gains_and_loses_summary(const 
 }
 
 Result<ms::MaintenanceData> maintenance(const Sdk& sdk, Account account) {
-    account_query::log_account_line("[maintenance] account=", account);
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    log_account_line("[maintenance] account=", account);
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     types::stock::MaintenanceNew data;
     data.ptid = account.account;
-    auto reply = account_query::call_stock_query(sdk, calls::maintenance, account, std::move(data), "[maintenance]: ");
+    auto reply = call_stock_query(sdk, calls::maintenance, account, std::move(data), "[maintenance]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::MaintenanceNewResponse>(std::move(*reply));
     if (!response) return fail(MessageError{"Empty response"});

@@ -18,6 +18,10 @@
 #include "vemar/vemar_sdk/stock/account_query.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock {
+
+using account_query::call_stock_query;
+using account_query::check_stock_account;
+
 namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk::stock::stock_info";
@@ -54,11 +58,11 @@ template <class Convert>
 auto symbol_query(const Sdk& sdk, const models::auth::Account& account, std::string symbol,
                   std::string_view debug_text, std::string_view timing_text, Convert&& convert)
     -> Result<typename std::invoke_result_t<Convert&, const nlohmann::json&>::value_type> {
-    if (auto ok = account_query::check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     VLOG_DEBUG(kTarget, "{}", debug_text);
     types::stock::MarginLoanQuota data;
     data.symb = std::move(symbol);
-    auto reply = account_query::call_stock_query(sdk, types::calls::margin_loan_quota, account, std::move(data), timing_text);
+    auto reply = call_stock_query(sdk, types::calls::margin_loan_quota, account, std::move(data), timing_text);
     if (!reply) return fail(std::move(reply.error()));
     auto record = convert(*reply);
     if (!record) return fail(MessageError{record.error().display()});
