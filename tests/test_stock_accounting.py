@@ -669,3 +669,18 @@ def test_a_query_waiting_for_its_reply_lets_other_threads_run(trader: Any) -> No
     trader.sim.drop()
     worker.join(60)
     assert failed(results[0]) == "Unable to make method calls because underlying connection is closed"
+
+
+def test_a_session_not_logged_in_is_refused_after_the_account_kind(trader: Any) -> None:
+    import vemar_lyx
+
+    sdk = vemar_lyx.CoreSDK(url=trader.sim.url)
+    try:
+        trader.sim.clear()
+        for owner, method, args in ALL_QUERIES:
+            call = getattr(getattr(sdk, owner), method)
+            assert failed(call(trader.stock, *args)) == "Not Login Error", method
+            assert failed(call(trader.futopt, *args)) == "帳號類別錯誤", method
+        assert trader.sim.calls() == []
+    finally:
+        sdk.logout()
