@@ -16,6 +16,7 @@ namespace sdk_core::vemar::vemar_sdk::stock::inventory {
 using account_query::call_stock_query;
 using account_query::check_stock_account;
 using account_query::log_account_line;
+
 namespace {
 
 using models::auth::Account;
@@ -113,11 +114,11 @@ Result<ms::MaintenanceData> maintenance(const Sdk& sdk, Account account) {
     if (!reply) return fail(std::move(reply.error()));
     auto response = record::read<ms::MaintenanceNewResponse>(std::move(*reply));
     if (!response) return fail(MessageError{"Empty response"});
-    auto data_or = ms::MaintenanceData::from_reply(
+    auto answer = ms::MaintenanceData::from_reply(
         response->xpxfiast, std::move(account.account), std::move(account.branch_no),
         models::utils::format_date(models::utils::local_date(), models::utils::DatePattern::Compact));
-    if (!data_or) return fail(std::move(data_or.error()));
-    return std::move(*data_or);
+    if (!answer) return fail(std::move(answer.error()));
+    return std::move(*answer);
 }
 
 }  // namespace sdk_core::vemar::vemar_sdk::stock::inventory
