@@ -309,6 +309,8 @@ def test_bank_remain_takes_the_first_twd_row(trader: Any, rows: list[Any], balan
     (bank_reply({**BANK_ROW, "dbor": 1.5}), "invalid type: floating point `1.5`, expected i64"),
     (bank_reply({"comp": 6460, "sett": "26", "dbor": 1, "dbpr": 1}), "missing field `curr`"),
     (bank_reply(list(BANK_ROW.values())), "invalid type: sequence, expected struct BankRemain"),
+    (wire.ok_body(XBBASLDRS={"XBBASLDRS": [{"XBBASLDRS": {"XBBASLDRS": {}}}]}),
+     "invalid type: map, expected a sequence"),
 ])
 def test_bank_remain_failures(trader: Any, reply: Any, message: str) -> None:
     trader.sim.script("RepXBBASLDR", reply)
@@ -505,6 +507,9 @@ def test_margin_quota_and_day_trade_failures(trader: Any, rows: list[Any], margi
         assert (result.message if not result.is_success else None) == message, method
     trader.sim.script("RepXBIFSINS", wire.ok_body())
     assert failed(trader.sdk.stock.margin_quota(trader.stock, "2330")) == "查無資料"
+    trader.sim.script("RepXBIFSINS", wire.ok_body(XBIFSINSS={"XBIFSINSS": [{"XPIGAUGES": {"XPIGAUGES": "x"}}]}))
+    assert failed(trader.sdk.stock.daytrade_and_stock_info(trader.stock, "2330")) == \
+        'invalid type: string "x", expected a sequence'
 
 
 @pytest.mark.parametrize("row", [FILL_ROW, FILL_ARRAY])
