@@ -102,6 +102,7 @@ def run(sim, cert_path):
         say(f"recovery failed: {recovered.message}")
 
     if stock_account is not None:
+        show_inventories(sdk, sim, stock_account)
         condition_order_demo(sdk, sim, stock_account)
     futopt_account = next((a for a in result.data if a.account_type == "futopt"), None)
     if futopt_account is not None:
@@ -240,6 +241,35 @@ def place_futures_order(sim, sdk, account):
             f"{placed.expiry_date} at {placed.price}")
     else:
         say(f"futures order refused: {result.message}")
+
+
+def show_inventories(sdk, sim, account):
+    # The simulator answers the inventory query with two holdings, as a broker would.
+    def holding(symbol, order_type, whole, odd):
+        quantities = dict(zip(["fsda", "fsdo", "fsdr", "fsdm", "fsdz", "fsca", "fsco", "fscr", "fscm"], whole))
+        quantities.update(zip(["fsde", "fsdb", "fsdv", "fsdn", "fsdw", "fsce", "fscb", "fscv", "fscn"], odd))
+        return {"date": "20240105", "ptid": account.account, "comp": int(account.branch_no), "symb": symbol,
+                "fsno": order_type, **quantities}
+
+    sim.script("WktXBFTXAcc", wire.ok_body(XBFTXACC={"XBBACCFSS": {"XBBACCFSS": [
+        holding("2330", 0, [2000, 0, 0, 0, 2000, 2000, 0, 0, 0], [0, 50, 50, 29000, 50, 50, 0, 0, 0]),
+        holding("2881", 3, [1000, 1000, 1000, 66000, 2000, 2000, 0, 0, 0], [0] * 9),
+    ]}}))
+    inventories = sdk.accounting.inventories(account)
+    if not inventories.is_success:
+        say(f"inventories failed: {inventories.message}")
+        return
+    say(f"inventories of {account.branch_no}-{account.account}:")
+    for item in inventories.data:
+        say(f"  {item.stock_no}: {item.today_qty} shares and {item.odd.today_qty} odd shares today, "
+            f"{item.tradable_qty} tradable ({item.order_type})")
+
+
+def push_order_notification(sim):
+    notice = {"_oxtp": 0, "domn": 1, "date": "20240105", "txse": "00000001", "comp": 6460, "sett": "26",
+              "comm": "A0001", "asty": 1, "mark": "TAISEC", "symb": "2881", "losh": 1, "txpt": 0, "txpr": 66.0,
+              "txsh": 2000, "txvs": 2000, "txcn": 0, "txst": 10, "txtr": 0, "txen": "委託成功", "txec": "0000"}
+    sim.push_notification("XBFTXORD", notice)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #pragma once
 
-// `Stock`: the stock orders and queries of one session, reached through `CoreSDK.stock`. The
-// order actions (single and batch) give up the interpreter lock while they send and wait; the
-// queries keep it together with the session lock for their whole exchange with the server.
+// `Stock`: the stock orders and queries of one session, reached through `CoreSDK.stock`. Every
+// method that talks to the server gives up the interpreter lock while it waits; the order actions
+// (single and batch) also give up the session lock once sent, the queries keep it for their whole
+// exchange.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "classes/stock_records.hpp"
 #include "method_frame.hpp"
 #include "py_model.hpp"
+#include "stock_account_queries.hpp"
 #include "stock_conditions.hpp"
 
 namespace vemar_lyx {
@@ -296,6 +298,8 @@ struct PyClass<Stock> : MainClass {
             stock_docs::kModifyQuantity),
         method<&stock_methods::order_history, "order_history($self, account, start_date, end_date=None)">(
             stock_docs::kOrderHistory),
+        method<&account_queries::filled_history, "filled_history($self, account, start_date=None, end_date=None)">(
+            account_queries::kFilledHistoryHelp),
         method<&stock_methods::make_modify_price_obj, "make_modify_price_obj($self, order, price=None, price_type=None)">(
             stock_docs::kMakeModifyPriceObj),
         method<&stock_methods::make_modify_quantity_obj, "make_modify_quantity_obj($self, order, quantity)">(
@@ -311,6 +315,10 @@ struct PyClass<Stock> : MainClass {
         method<&stock_methods::batch_order_lists, "batch_order_lists($self, account)">(stock_docs::kBatchOrderLists),
         method<&stock_methods::batch_order_detail, "batch_order_detail($self, account, batch)">(
             stock_docs::kBatchOrderDetail),
+        method<&account_queries::margin_quota, "margin_quota($self, account, symbol)">(
+            account_queries::kMarginQuotaHelp),
+        method<&account_queries::daytrade_and_stock_info, "daytrade_and_stock_info($self, account, symbol)">(
+            account_queries::kDaytradeAndStockInfoHelp),
         method<&stock_conditions::single_condition, stock_conditions::kSingleCondition>(),
         method<&stock_conditions::multi_condition, stock_conditions::kMultiCondition>(),
         method<&stock_conditions::time_slice_order, stock_conditions::kTimeSliceOrder>(),

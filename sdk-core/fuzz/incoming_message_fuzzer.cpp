@@ -32,9 +32,16 @@
 #include "vemar/models/futopt/order_result.hpp"
 #include "vemar/models/futopt/position.hpp"
 #include "vemar/models/recover.hpp"
+#include "vemar/models/stock/bank_remain.hpp"
 #include "vemar/models/stock/batch.hpp"
 #include "vemar/models/stock/filled.hpp"
+#include "vemar/models/stock/inventory.hpp"
+#include "vemar/models/stock/maintenance.hpp"
+#include "vemar/models/stock/margin_loan_quota.hpp"
 #include "vemar/models/stock/order_result.hpp"
+#include "vemar/models/stock/realized.hpp"
+#include "vemar/models/stock/settlement.hpp"
+#include "vemar/models/stock/unrealized.hpp"
 #include "vemar/record/print.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/reply_check.hpp"
@@ -73,6 +80,16 @@ template <>
 constexpr bool kPrintable<methods::ResponseHeader> = false;
 template <>
 constexpr bool kPrintable<futopt::close_record::InventoryInner> = false;
+template <>
+constexpr bool kPrintable<stock::InventoryResponse> = false;
+template <>
+constexpr bool kPrintable<stock::UnrealizedResponse> = false;
+template <>
+constexpr bool kPrintable<stock::RealizedResponse> = false;
+template <>
+constexpr bool kPrintable<stock::SettlementResponse> = false;
+template <>
+constexpr bool kPrintable<stock::MaintenanceNewResponse> = false;
 
 template <class T>
 void keep_read(const std::expected<T, vemar::JsonError>& outcome) {
@@ -128,6 +145,11 @@ void read_nested_rows(const Json& value, int depth) {
     read_rows<futopt::hybrid_position::PositionInner>(value);
     read_rows<futopt::EquityInner>(value);
     read_rows<futopt::InventoryCell>(value);
+    read_rows<stock::InventoryInner>(value);
+    read_rows<stock::UnrealizedData>(value);
+    read_rows<stock::RealizedInner>(value);
+    read_rows<stock::SettlementHidden>(value);
+    read_rows<stock::MaintenanceDetail>(value);
     keep_outcome(auth::read_account_rows(value));
     if (depth == 2 || !value.is_object()) return;
     for (const auto& member : value.items()) read_nested_rows(member.value(), depth + 1);
@@ -173,6 +195,42 @@ void read_account_replies(const Json& body) {
             keep(futopt::equity_compact_text(row));
             keep(futopt::equity_indented_text(row));
         }
+    }
+}
+
+// The stock account queries' bodies, through the conversions their queries make.
+void read_stock_account_replies(const Json& body) {
+    read_record<stock::InventoryResponse>(body);
+    read_record<stock::UnrealizedResponse>(body);
+    read_record<stock::RealizedResponse>(body);
+    read_record<stock::SettlementResponse>(body);
+    read_record<stock::MaintenanceNewResponse>(body);
+    read_record<stock::MaintenanceSummary>(body);
+    read_record<stock::BankRemain>(body);
+    read_record<stock::MarginShortQuota>(body);
+    read_record<stock::DayTradeStockInfo>(body);
+    read_record<stock::SettlementValue>(body);
+    read_record<stock::settlement::Wrapper>(body);
+    read_record<stock::DetailInner>(body);
+
+    keep_outcome(stock::BankRemain::from_reply(body));
+    keep_outcome(stock::MarginShortQuota::from_reply(body));
+    keep_outcome(stock::DayTradeStockInfo::from_reply(body));
+    if (auto r = vemar::record::read<stock::InventoryResponse>(body)) {
+        keep_outcome(stock::Inventory::list_from_reply(r->xbftxacc));
+    }
+    if (auto r = vemar::record::read<stock::UnrealizedResponse>(body)) {
+        keep_outcome(stock::UnrealizedData::list_from_reply(r->xbbasldrs));
+    }
+    if (auto r = vemar::record::read<stock::RealizedResponse>(body)) {
+        keep_outcome(stock::Realized::list_from_reply(r->xbbopaccs));
+        keep_outcome(stock::RealizedSummary::list_from_reply(r->xbbopaccs, "d", "d"));
+    }
+    if (auto r = vemar::record::read<stock::SettlementResponse>(body)) {
+        keep_outcome(stock::SettlementData::from_reply(r->xbbopaccs));
+    }
+    if (auto r = vemar::record::read<stock::MaintenanceNewResponse>(body)) {
+        keep_outcome(stock::MaintenanceData::from_reply(r->xpxfiast, "26", "6460", "20240102"));
     }
 }
 
@@ -222,6 +280,7 @@ void read_body(const Json& body) {
     read_recover_reply(body);
     read_smart_order_reply(body);
     read_account_replies(body);
+    read_stock_account_replies(body);
     read_nested_rows(body, 0);
 }
 

@@ -88,6 +88,21 @@ constexpr auto record_table(record::of<OrderHistoryRequest>) {
                     field("_zero", &OrderHistoryRequest::zero));
 }
 
+// The fill history from `date` (to `date1` when given).
+struct DealtHistoryRequest {
+    std::string date;
+    std::optional<std::string> date1;
+    std::int32_t zero = 0;
+};
+
+constexpr auto record_table(record::of<DealtHistoryRequest>) {
+    using namespace record;
+    return describe("DealtHistoryRequest", some_style,
+                    field("date", &DealtHistoryRequest::date),
+                    field("date1", &DealtHistoryRequest::date1),
+                    field("_zero", &DealtHistoryRequest::zero));
+}
+
 struct QuerySettlementsRequest {
     std::string oxtp = "300";
     std::string asac = "0";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,13 @@
 #include "vemar/types/call_catalogue.hpp"
 #include "vemar/types/command.hpp"
 #include "vemar/types/stock/requests.hpp"
+#include "vemar/vemar_sdk/stock/account_query.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock {
+
+using account_query::call_stock_query;
+using account_query::check_stock_account;
+
 namespace {
 
 constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk::stock::stock_info";
@@ -47,7 +53,35 @@ Result<std::vector<FutOptSymbolMeta>> day_and_night_rows(const Sdk& sdk, FutOptM
     return std::move(*rows);
 }
 
+// The one call of the symbol queries; `convert` reads the reply into the query's record.
+template <class Convert>
+auto symbol_query(const Sdk& sdk, const models::auth::Account& account, std::string symbol,
+                  std::string_view debug_text, std::string_view timing_text, Convert&& convert)
+    -> Result<typename std::invoke_result_t<Convert&, const nlohmann::json&>::value_type> {
+    if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
+    VLOG_DEBUG(kTarget, "{}", debug_text);
+    types::stock::MarginLoanQuota data;
+    data.symb = std::move(symbol);
+    auto reply = call_stock_query(sdk, types::calls::margin_loan_quota, account, std::move(data), timing_text);
+    if (!reply) return fail(std::move(reply.error()));
+    auto record = convert(*reply);
+    if (!record) return fail(MessageError{record.error().display()});
+    return std::move(*record);
+}
+
 }  // namespace
+
+Result<models::stock::MarginShortQuota> margin_quota(const Sdk& sdk, models::auth::Account account,
+                                                     std::string symbol) {
+    return symbol_query(sdk, account, std::move(symbol), "[margin_quota]", "[margin loan quota]: ",
+                        &models::stock::MarginShortQuota::from_reply);
+}
+
+Result<models::stock::DayTradeStockInfo> daytrade_and_stock_info(const Sdk& sdk, models::auth::Account account,
+                                                                 std::string symbol) {
+    return symbol_query(sdk, account, std::move(symbol), "[daytrade_and_stock_info]", "[daytrade_and_stock_info]: ",
+                        &models::stock::DayTradeStockInfo::from_reply);
+}
 
 Result<std::vector<FutOptSymbolMeta>> future_option_mapping(const Sdk& sdk, FutOptMarketType kind) {
     if (!sdk.logged_in->load()) return fail(SdkError::NotLoginError{});

@@ -1,16 +1,29 @@
 #pragma once
 
-// The product-mapping query and the loaders that fill the session's futures and option symbol
-// maps from it after each successful login. The caller holds the session lock.
+// The queries about one stock symbol (its margin quota and its day-trade information, both
+// answered by one call), the product-mapping query, and the loaders that fill the session's futures
+// and option symbol maps from it after each successful login. The caller holds the session lock.
 
+#include <string>
 #include <vector>
 
 #include "vemar/constants/order_enums.hpp"
 #include "vemar/errors/error.hpp"
+#include "vemar/models/auth/account.hpp"
 #include "vemar/models/futopt/symbol.hpp"
+#include "vemar/models/stock/margin_loan_quota.hpp"
 #include "vemar/vemar_sdk/sdk.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock {
+
+// The margin and short-sale quotas of `symbol` (sent as given) for a stock account. The
+// conversion's errors travel as their text alone: "查無資料", "無資料" or a reader's text.
+Result<models::stock::MarginShortQuota> margin_quota(const Sdk& sdk, models::auth::Account account,
+                                                     std::string symbol);
+
+// The day-trade quota and pre-collection figures of `symbol`; as `margin_quota`.
+Result<models::stock::DayTradeStockInfo> daytrade_and_stock_info(const Sdk& sdk, models::auth::Account account,
+                                                                 std::string symbol);
 
 // The product rows of one market kind, in reply order. NotLoginError before any login; the call's
 // own error unchanged; a reply that does not read fails with a plain text: "查無資料" when it has
