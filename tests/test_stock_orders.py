@@ -765,3 +765,40 @@ def test_order_calls_log_their_inputs(trader, capfd):
         '[batch cancel order] account=Account { branch_no: "9801", account: "1234567", account_type: "futopt", '
         'name: "測試期權" }, order_array=[]',
     ]
+
+
+def test_order_queries_log_their_lines(trader, capfd):
+    from test_stock_accounting import account_form, log_lines_of
+
+    stock, account, futopt = trader.sdk.stock, trader.stock, trader.futopt
+    form, futopt_form = account_form(account), account_form(futopt)
+    trader.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [BATCH_ROW]}))
+    [batch] = stock.batch_order_lists(account).data
+    cases = [
+        (wire.ok_body(XBFTXORDS={"XBFTXORDS": []}), lambda: stock.get_order_results(account),
+         [f"[get_order_results] account={form}", "[order_result]: <elapsed>"]),
+        # The timing line is written also when the call fails.
+        (wire.error_body("查詢失敗"), lambda: stock.get_order_results_detail(account),
+         [f"[get_order_results] account={form}", "[order_result]: <elapsed>"]),
+        (None, lambda: stock.get_order_results(futopt), [f"[get_order_results] account={futopt_form}"]),
+        (wire.ok_body(XBFTXORDS={"XBFTXORDS": []}), lambda: stock.order_history(account, "20240101", "2024/01/05"),
+         [f'[order_history] account={form}, date=20240101, date1=Some("2024/01/05")']),
+        (wire.ok_body(), lambda: stock.batch_order_lists(account),
+         [f"[batch order list] account={form}", "[batch_order_list]: <elapsed>"]),
+        (None, lambda: stock.batch_order_lists(futopt), [f"[batch order list] account={futopt_form}"]),
+        (wire.error_body("查無批次", TASystem={"oprn": "BatXBFTXOrd"}), lambda: stock.batch_order_detail(account, batch),
+         [f"[batch order detail] account={form}", "[batch_order_result]: <elapsed>"]),
+        (wire.ok_body(XBFTXORDS={"XBFTXORDS": []}), lambda: stock.batch_modify_quantity(account, []),
+         [f"[batch modify volume] account={form}, order_array=[]", "[batch order] condition=[]",
+          "[batch_modify_quantity]: <elapsed>"]),
+        (None, lambda: stock.batch_modify_quantity(futopt, []),
+         [f"[batch modify volume] account={futopt_form}, order_array=[]"]),
+        (None, lambda: stock.batch_modify_price(futopt, []),
+         [f"[batch modify price] account={futopt_form}, order_array=[]"]),
+        (None, lambda: stock.batch_place_order(futopt, [order()]), []),
+    ]
+    for reply, call, expected in cases:
+        if reply is not None:
+            trader.sim.script("GetXBFTXOrd", reply)
+            trader.sim.script("BatXBFTXOrd", reply)
+        assert log_lines_of(trader, capfd, call) == expected

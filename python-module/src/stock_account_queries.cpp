@@ -10,17 +10,14 @@
 #include "vemar/vemar_sdk/stock/stock_info.hpp"
 
 namespace vemar_lyx::account_queries {
-namespace {
 
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
-
-}  // namespace
 
 PyObject* filled_history(const Stock& self, py_model::Account account, std::optional<std::string> start_date,
                          std::optional<std::string> end_date) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::stock::order_result::filled(sdk, py_model::to_core_account(std::move(account)), std::move(start_date),
-                                                      std::move(end_date));
+        return vemar_sdk::stock::order_result::filled(sdk, py_model::to_core_account(std::move(account)),
+                                                      std::move(start_date), std::move(end_date));
     }));
 }
 
@@ -32,7 +29,8 @@ PyObject* margin_quota(const Stock& self, py_model::Account account, std::string
 
 PyObject* daytrade_and_stock_info(const Stock& self, py_model::Account account, std::string symbol) {
     return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::stock::daytrade_and_stock_info(sdk, py_model::to_core_account(std::move(account)), std::move(symbol));
+        return vemar_sdk::stock::daytrade_and_stock_info(sdk, py_model::to_core_account(std::move(account)),
+                                                         std::move(symbol));
     }));
 }
 

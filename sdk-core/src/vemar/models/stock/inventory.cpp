@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "vemar/record/read.hpp"
+#include "vemar/models/stock/block_rows.hpp"
 
 namespace sdk_core::vemar::models::stock {
 
@@ -28,16 +28,14 @@ Inventory Inventory::from_inner(InventoryInner inner) {
 }
 
 std::expected<std::vector<Inventory>, SdkError> Inventory::list_from_reply(const std::optional<nlohmann::json>& value) {
-    if (!value) return {};
-    const nlohmann::json::json_pointer rows_at("/XBBACCFSS/XBBACCFSS");
-    if (!value->contains(rows_at)) return {};
-    auto rows = record::read_list((*value)[rows_at], [](const nlohmann::json& row) {
+    static const nlohmann::json::json_pointer rows_at("/XBBACCFSS/XBBACCFSS");
+    auto rows = block_rows(value, rows_at, [](const nlohmann::json& row) {
         auto inner = record::read<InventoryInner>(row);
         if (!inner) return std::expected<Inventory, JsonError>(std::unexpect, std::move(inner.error()));
         return std::expected<Inventory, JsonError>(Inventory::from_inner(std::move(*inner)));
     });
-    if (!rows) return std::unexpected(SdkError(SdkError::ResponseParseError{std::move(rows.error().message)}));
-    return std::move(*rows);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    return std::move(*rows).value_or(std::vector<Inventory>{});
 }
 
 }  // namespace sdk_core::vemar::models::stock

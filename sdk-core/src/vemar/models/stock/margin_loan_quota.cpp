@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "vemar/record/read.hpp"
+#include "vemar/models/stock/picked_rows.hpp"
 
 namespace sdk_core::vemar::models::stock {
 namespace {
@@ -12,31 +12,19 @@ using json = nlohmann::json;
 
 constexpr std::int64_t kMarginGroup = 3;
 
-std::unexpected<SdkError> other_error(JsonError error) {
-    return std::unexpected(SdkError(SdkError::OtherError{std::move(error.message)}));
-}
-
-// Every row whose group is (or, with `margin` false, is not) the margin group, read as R, in order.
+// The rows of the margin group (`margin` true) or of every other group, read as R, in order;
+// `EmptyDataError` when there is none.
 template <class R>
 std::expected<std::vector<R>, SdkError> group_rows(const json& reply, bool margin) {
     static const json::json_pointer rows_at("/XBIFSINSS/XBIFSINSS/0/XPIGAUGES/XPIGAUGES");
-    if (!reply.contains(rows_at)) return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
-    const json& rows = reply.at(rows_at);
-    if (!rows.is_array()) return other_error(record::invalid_type(rows, "a sequence"));
-    std::vector<R> out;
-    for (const json& row : rows) {
-        if (!row.is_object()) return other_error(record::invalid_type(row, "a map"));
-        const auto ggno = row.find("ggno");
-        if (ggno == row.end()) return other_error(JsonError{"missing field `ggno`"});
-        auto group = record::read_i64(*ggno);
-        if (!group) return other_error(std::move(group.error()));
-        if ((*group == kMarginGroup) != margin) continue;
-        auto read = record::read<R>(row);
-        if (!read) return other_error(std::move(read.error()));
-        out.push_back(std::move(*read));
-    }
-    if (out.empty()) return std::unexpected(SdkError(SdkError::EmptyDataError{}));
-    return out;
+    auto rows = picked_rows<R>(reply, rows_at, "a map", "ggno",
+                               [margin](const json& ggno) -> std::expected<bool, JsonError> {
+                                   auto group = record::read_i64(ggno);
+                                   if (!group) return std::unexpected(std::move(group.error()));
+                                   return (*group == kMarginGroup) == margin;
+                               });
+    if (rows && rows->empty()) return std::unexpected(SdkError(SdkError::EmptyDataError{}));
+    return rows;
 }
 
 template <class T>

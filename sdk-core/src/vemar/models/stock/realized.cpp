@@ -4,25 +4,20 @@
 #include <tuple>
 #include <utility>
 
-#include "vemar/record/read.hpp"
+#include "vemar/models/stock/block_rows.hpp"
 
 namespace sdk_core::vemar::models::stock {
 namespace {
 
-const nlohmann::json* realized_rows(const std::optional<nlohmann::json>& value) {
+// The realized rows of the block, none when it has none; all are read before any is used.
+std::expected<std::optional<std::vector<Realized>>, SdkError> realized_rows(
+    const std::optional<nlohmann::json>& value) {
     static const nlohmann::json::json_pointer rows_at("/XBBOPACCS/0/XBBOPRNSS/XBBOPRNSS");
-    if (!value || !value->contains(rows_at)) return nullptr;
-    return &value->at(rows_at);
-}
-
-std::expected<std::vector<Realized>, SdkError> read_realized(const nlohmann::json& rows) {
-    auto read = record::read_list(rows, [](const nlohmann::json& row) {
+    return block_rows(value, rows_at, [](const nlohmann::json& row) {
         auto inner = record::read<RealizedInner>(row);
         if (!inner) return std::expected<Realized, JsonError>(std::unexpect, std::move(inner.error()));
         return std::expected<Realized, JsonError>(Realized::from_inner(std::move(*inner)));
     });
-    if (!read) return std::unexpected(SdkError(SdkError::ResponseParseError{std::move(read.error().message)}));
-    return std::move(*read);
 }
 
 // Sums that wrap around instead of overflowing.
@@ -50,22 +45,21 @@ Realized Realized::from_inner(RealizedInner inner) {
 }
 
 std::expected<std::vector<Realized>, SdkError> Realized::list_from_reply(const std::optional<nlohmann::json>& value) {
-    const nlohmann::json* rows = realized_rows(value);
-    if (rows == nullptr) return {};
-    return read_realized(*rows);
+    auto rows = realized_rows(value);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    return std::move(*rows).value_or(std::vector<Realized>{});
 }
 
 std::expected<std::vector<RealizedSummary>, SdkError> RealizedSummary::list_from_reply(
     const std::optional<nlohmann::json>& value, const std::string& start_date, const std::string& end_date) {
-    const nlohmann::json* rows = realized_rows(value);
-    if (rows == nullptr) return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
-    auto realized = read_realized(*rows);
+    auto realized = realized_rows(value);
     if (!realized) return std::unexpected(std::move(realized.error()));
+    if (!*realized) return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
 
     std::vector<RealizedSummary> groups;
     std::vector<double> amounts;
     std::map<std::tuple<std::string, int, int>, std::size_t> group_of;
-    for (const Realized& row : *realized) {
+    for (const Realized& row : **realized) {
         const auto [it, opened] = group_of.try_emplace(
             {row.stock_no, static_cast<int>(row.buy_sell), static_cast<int>(row.order_type)}, groups.size());
         const std::size_t g = it->second;

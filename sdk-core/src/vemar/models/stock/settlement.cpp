@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "vemar/record/read.hpp"
+#include "vemar/models/stock/block_rows.hpp"
 
 namespace sdk_core::vemar::models::stock {
 namespace {
@@ -17,10 +17,6 @@ std::int64_t wrapping_neg(std::int64_t a) { return static_cast<std::int64_t>(0 -
 
 std::int64_t sum(const std::optional<std::int64_t>& a, const std::optional<std::int64_t>& b) {
     return wrapping_add(a.value_or(0), b.value_or(0));
-}
-
-std::unexpected<SdkError> parse_error(JsonError error) {
-    return std::unexpected(SdkError(SdkError::ResponseParseError{std::move(error.message)}));
 }
 
 }  // namespace
@@ -55,11 +51,7 @@ Settlement Settlement::from_hidden(SettlementHidden hidden) {
 }
 
 std::expected<SettlementData, SdkError> SettlementData::from_reply(const std::optional<json>& value) {
-    const auto member = [&](std::string_view key) -> const json* {
-        if (!value || !value->is_object()) return nullptr;
-        const auto it = value->find(key);
-        return it == value->end() ? nullptr : &*it;
-    };
+    const auto member = [&](std::string_view key) { return value ? block_member(*value, key) : nullptr; };
     const json* ptid = member("ptid");
     const json* comp = member("comp");
     const json* days = member("XBBOPACCS");
@@ -67,15 +59,15 @@ std::expected<SettlementData, SdkError> SettlementData::from_reply(const std::op
         return std::unexpected(SdkError(SdkError::EmptyTargetResponseError{}));
     }
     auto account = record::read_text(*ptid);
-    if (!account) return parse_error(std::move(account.error()));
+    if (!account) return response_parse_error(std::move(account.error()));
     auto branch = record::read_i64(*comp);
-    if (!branch) return parse_error(std::move(branch.error()));
+    if (!branch) return response_parse_error(std::move(branch.error()));
     auto details = record::read_list(*days, [](const json& day) {
         auto inner = record::read<SettlementHidden>(day);
         if (!inner) return std::expected<Settlement, JsonError>(std::unexpect, std::move(inner.error()));
         return std::expected<Settlement, JsonError>(Settlement::from_hidden(std::move(*inner)));
     });
-    if (!details) return parse_error(std::move(details.error()));
+    if (!details) return response_parse_error(std::move(details.error()));
     return SettlementData{auth::AccountRes{std::to_string(*branch), std::move(*account)}, std::move(*details)};
 }
 

@@ -1,20 +1,17 @@
 #include "vemar/vemar_sdk/stock/batch.hpp"
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "logging/log.hpp"
-#include "util/duration_text.hpp"
 #include "vemar/models/stock/batch_orders.hpp"
 #include "vemar/models/stock/order_check.hpp"
 #include "vemar/models/utils/reply_members.hpp"
 #include "vemar/record/print.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/call_catalogue.hpp"
-#include "vemar/types/command.hpp"
 #include "vemar/types/ta_status.hpp"
 #include "vemar/vemar_sdk/stock/frame.hpp"
 
@@ -43,26 +40,6 @@ Result<void> check_each(const std::vector<T>& items, Check&& check) {
         if (auto checked = check(item); !checked) return fail(std::move(checked.error()));
     }
     return {};
-}
-
-template <class Request>
-Result<transport::PendingReply> send(const Sdk& sdk, const types::CallDescriptor& call, const Account& account,
-                                     Request request) {
-    auto connector = sdk.connector->lock();
-    return connector->send_method_call(call, types::Command<Request>{account, sdk.stock_common, std::move(request), 1});
-}
-
-// The waiting, unsigned query of the batch calls, with its timing line whether it succeeded or not.
-template <class Request>
-Result<nlohmann::json> query(const Sdk& sdk, const types::CallDescriptor& call, const Account& account,
-                             Request request, std::string_view timing_text) {
-    const auto start = std::chrono::steady_clock::now();
-    Result<nlohmann::json> reply = [&] {
-        auto connector = sdk.connector->lock();
-        return connector->call_method(call, types::Command<Request>{account, sdk.stock_common, std::move(request), 1});
-    }();
-    VLOG_INFO("client", "{}{}", timing_text, util::duration_text(std::chrono::steady_clock::now() - start));
-    return reply;
 }
 
 // A batch reply passes the reply check whatever its status says; when it has no rows, a status
@@ -120,7 +97,8 @@ Result<transport::PendingReply> batch_place_order(const Sdk& sdk, const Account&
     if (auto checked = check_each(orders, models::stock::check_order); !checked) {
         return fail(std::move(checked.error()));
     }
-    return send(sdk, types::calls::batch_place_order, account, models::stock::BatchPlaceOrderRequest{std::move(orders)});
+    return send_order_call(sdk, types::calls::batch_place_order, account, sdk.stock_common,
+                           models::stock::BatchPlaceOrderRequest{std::move(orders)});
 }
 
 Result<transport::PendingReply> batch_modify_quantity(const Sdk& sdk, const Account& account,
@@ -133,8 +111,8 @@ Result<transport::PendingReply> batch_modify_quantity(const Sdk& sdk, const Acco
     if (auto checked = check_each(changes, [](const ModifyQuantity& change) { return change.check(); }); !checked) {
         return fail(std::move(checked.error()));
     }
-    return send(sdk, types::calls::batch_modify_quantity, account,
-                models::stock::BatchModifyQuantityRequest{std::move(changes)});
+    return send_order_call(sdk, types::calls::batch_modify_quantity, account, sdk.stock_common,
+                           models::stock::BatchModifyQuantityRequest{std::move(changes)});
 }
 
 Result<transport::PendingReply> batch_modify_price(const Sdk& sdk, const Account& account,
@@ -146,8 +124,8 @@ Result<transport::PendingReply> batch_modify_price(const Sdk& sdk, const Account
     if (auto checked = check_each(changes, [](const ModifyPrice& change) { return change.check(); }); !checked) {
         return fail(std::move(checked.error()));
     }
-    return send(sdk, types::calls::batch_modify_price, account,
-                models::stock::BatchModifyPriceRequest{std::move(changes)});
+    return send_order_call(sdk, types::calls::batch_modify_price, account, sdk.stock_common,
+                           models::stock::BatchModifyPriceRequest{std::move(changes)});
 }
 
 Result<transport::PendingReply> batch_cancel_order(const Sdk& sdk, const Account& account,
@@ -156,15 +134,15 @@ Result<transport::PendingReply> batch_cancel_order(const Sdk& sdk, const Account
               debug_list(orders));
     if (auto checked = check_stock_account(sdk, account); !checked) return fail(std::move(checked.error()));
     if (auto checked = check_count(orders.size()); !checked) return fail(std::move(checked.error()));
-    return send(sdk, types::calls::batch_cancel_order, account,
-                models::stock::BatchCancelOrderRequest{std::move(orders)});
+    return send_order_call(sdk, types::calls::batch_cancel_order, account, sdk.stock_common,
+                           models::stock::BatchCancelOrderRequest{std::move(orders)});
 }
 
 Result<std::vector<BatchResult>> batch_order_list(const Sdk& sdk, const Account& account) {
     VLOG_INFO("client", "[batch order list] account={}", print_oneline(account));
     if (auto checked = check_stock_account(sdk, account); !checked) return fail(std::move(checked.error()));
-    auto reply = query(sdk, types::calls::stock_batch_order_list, account,
-                       models::stock::BatchOrderListRequest::make(), "[batch_order_list]: ");
+    auto reply = call_stock_query(sdk, types::calls::stock_batch_order_list, account,
+                                  models::stock::BatchOrderListRequest::make(), "[batch_order_list]: ");
     if (!reply) return fail(std::move(reply.error()));
     return rows_of(*reply, [](const nlohmann::json& row) { return record::read<BatchResult>(row); });
 }
@@ -173,8 +151,8 @@ Result<std::vector<OrderResult>> batch_order_result(const Sdk& sdk, const Accoun
                                                     const BatchResult& batch) {
     VLOG_INFO("client", "[batch order detail] account={}", print_oneline(account));
     if (auto checked = check_stock_account(sdk, account); !checked) return fail(std::move(checked.error()));
-    auto reply = query(sdk, types::calls::stock_batch_order_detail, account,
-                       models::stock::BatchOrderDetailRequest::make(batch), "[batch_order_result]: ");
+    auto reply = call_stock_query(sdk, types::calls::stock_batch_order_detail, account,
+                                  models::stock::BatchOrderDetailRequest::make(batch), "[batch_order_result]: ");
     if (!reply) return fail(std::move(reply.error()));
     return rows_of(*reply, [](const nlohmann::json& row) { return OrderResult::read(row); });
 }

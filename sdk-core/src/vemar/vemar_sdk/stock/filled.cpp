@@ -5,14 +5,10 @@
 
 #include "vemar/models/utils/dates.hpp"
 #include "vemar/record/read.hpp"
-#include "vemar/record/text_form.hpp"
 #include "vemar/types/stock/requests.hpp"
-#include "vemar/vemar_sdk/stock/account_query.hpp"
+#include "vemar/vemar_sdk/stock/frame.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock::order_result {
-
-using account_query::call_stock_query;
-using account_query::check_stock_account;
 
 namespace {
 
@@ -20,22 +16,13 @@ constexpr std::string_view kTarget = "sdk_core::vemar::vemar_sdk::stock::order_r
 
 namespace utils = models::utils;
 
-// The debug form of a date argument as it was passed: None, or Some("<text>").
-std::string date_argument(const std::optional<std::string>& date) {
-    if (!date) return "None";
-    std::string out = "Some(";
-    record::append_quoted(out, *date);
-    out += ')';
-    return out;
-}
-
 }  // namespace
 
 Result<std::vector<models::stock::FilledData>> filled(const Sdk& sdk, models::auth::Account account,
                                                       std::optional<std::string> start_date,
                                                       std::optional<std::string> end_date) {
     VLOG_INFO("client", "[filled] account={}, date={}, date1={}", record::print_oneline(account),
-              date_argument(start_date), date_argument(end_date));
+              optional_text_debug(start_date), optional_text_debug(end_date));
     if (auto ok = check_stock_account(sdk, account); !ok) return fail(std::move(ok.error()));
     auto range = utils::normalize_date_range(start_date, end_date);
     if (!range) return fail(std::move(range.error()));

@@ -8,14 +8,10 @@
 #include "vemar/models/utils/dates.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/stock/requests.hpp"
-#include "vemar/vemar_sdk/stock/account_query.hpp"
+#include "vemar/vemar_sdk/stock/frame.hpp"
 #include "vemar/vemar_sdk/stock/stock_info.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock::inventory {
-
-using account_query::call_stock_query;
-using account_query::check_stock_account;
-using account_query::log_account_line;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "vemar/models/stock/order_check.hpp"
 #include "vemar/record/print.hpp"
 #include "vemar/types/call_catalogue.hpp"
-#include "vemar/types/command.hpp"
 #include "vemar/vemar_sdk/stock/frame.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock::order {
@@ -28,13 +27,6 @@ types::StockCommon stock_template(const Sdk& sdk, std::optional<constants::Oxtp>
     return common;
 }
 
-template <class T>
-Result<transport::PendingReply> send(const Sdk& sdk, const types::CallDescriptor& call, const Account& account,
-                                     types::StockCommon common, T data) {
-    auto connector = sdk.connector->lock();
-    return connector->send_method_call(call, types::Command<T>{account, std::move(common), std::move(data), 1});
-}
-
 }  // namespace
 
 Result<transport::PendingReply> place_order(const Sdk& sdk, const Account& account, types::stock::Order order,
@@ -47,7 +39,7 @@ Result<transport::PendingReply> place_order(const Sdk& sdk, const Account& accou
     if (std::optional<std::string> full = models::stock::truncate_user_def(order)) {
         if (!sdk.event_sender.send(SdkEvent::UserDefTooLong{std::move(*full)})) VLOG_ERROR(kTarget, "send event error");
     }
-    return send(sdk, types::calls::place_order, account, std::move(common), std::move(order));
+    return send_order_call(sdk, types::calls::place_order, account, std::move(common), std::move(order));
 }
 
 Result<transport::PendingReply> cancel_order(const Sdk& sdk, const Account& account,
@@ -57,7 +49,7 @@ Result<transport::PendingReply> cancel_order(const Sdk& sdk, const Account& acco
     types::StockCommon common = stock_template(sdk, std::nullopt, unblock);
     auto request = order.to_cancel_request();
     if (!request) return fail(std::move(request.error()));
-    return send(sdk, types::calls::cancel_order, account, std::move(common), std::move(*request));
+    return send_order_call(sdk, types::calls::cancel_order, account, std::move(common), std::move(*request));
 }
 
 Result<transport::PendingReply> modify_price(const Sdk& sdk, const Account& account,
@@ -65,8 +57,8 @@ Result<transport::PendingReply> modify_price(const Sdk& sdk, const Account& acco
     VLOG_INFO("client", "[modify_price] order={},is_async={}", print_oneline(change), unblock);
     if (auto checked = check_stock_account(sdk, account); !checked) return fail(std::move(checked.error()));
     if (auto checked = change.check(); !checked) return fail(std::move(checked.error()));
-    return send(sdk, types::calls::modify_price, account, stock_template(sdk, constants::Oxtp::ModifyPrice, unblock),
-                change);
+    return send_order_call(sdk, types::calls::modify_price, account,
+                           stock_template(sdk, constants::Oxtp::ModifyPrice, unblock), change);
 }
 
 Result<transport::PendingReply> modify_quantity(const Sdk& sdk, const Account& account,
@@ -74,8 +66,8 @@ Result<transport::PendingReply> modify_quantity(const Sdk& sdk, const Account& a
     VLOG_INFO("client", "[modify_quantity] order={}, is_async={}", print_oneline(change), unblock);
     if (auto checked = check_stock_account(sdk, account); !checked) return fail(std::move(checked.error()));
     if (auto checked = change.check(); !checked) return fail(std::move(checked.error()));
-    return send(sdk, types::calls::modify_quantity, account,
-                stock_template(sdk, constants::Oxtp::ModifyQuantity, unblock), change);
+    return send_order_call(sdk, types::calls::modify_quantity, account,
+                           stock_template(sdk, constants::Oxtp::ModifyQuantity, unblock), change);
 }
 
 }  // namespace sdk_core::vemar::vemar_sdk::stock::order

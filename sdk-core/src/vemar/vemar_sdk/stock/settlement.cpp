@@ -6,12 +6,9 @@
 #include "vemar/record/read.hpp"
 #include "vemar/record/text_form.hpp"
 #include "vemar/types/stock/requests.hpp"
-#include "vemar/vemar_sdk/stock/account_query.hpp"
+#include "vemar/vemar_sdk/stock/frame.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock::order_result {
-
-using account_query::call_stock_query;
-using account_query::check_stock_account;
 
 Result<models::stock::SettlementData> query_settlement(const Sdk& sdk, models::auth::Account account,
                                                        std::string_view range) {

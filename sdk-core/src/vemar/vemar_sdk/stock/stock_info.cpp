@@ -15,12 +15,9 @@
 #include "vemar/types/call_catalogue.hpp"
 #include "vemar/types/command.hpp"
 #include "vemar/types/stock/requests.hpp"
-#include "vemar/vemar_sdk/stock/account_query.hpp"
+#include "vemar/vemar_sdk/stock/frame.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock {
-
-using account_query::call_stock_query;
-using account_query::check_stock_account;
 
 namespace {
 
