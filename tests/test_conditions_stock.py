@@ -494,6 +494,8 @@ def test_after_logout_placements_and_listings_refuse(sim, make_cert):
         stock.cancel_condition_orders(accounts["futopt"], "G"),
     ]
     assert [r.message for r in results] == ["Not Login Error", "Not Login Error", "Not Login Error", "帳號類別錯誤"]
+    # The module's logged-in session was cut by the reset: the next test must see it gone.
+    sim.wait_connections(0)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -561,3 +563,4 @@ def test_a_dma_session_sends_placements_unsigned(sim, dma_setting):
     assert call.body == w.body("Subscribe", w.contract(START_S, END_S, "1301", "0", sc1="T,2330,MP,58000,1",
                                                        si1=w.stock_item()))
     sdk.logout()
+    sim.wait_connections(0)

@@ -20,7 +20,8 @@ Result<nlohmann::json> call_with(const Sdk& sdk, const types::CallDescriptor& de
                                  std::string_view domain) {
     types::StockCommon common{std::nullopt, std::nullopt, std::string(domain), "0", std::nullopt};
     auto connector = sdk.connector->lock();
-    return connector->call_method(descriptor, types::Command<Data>{std::nullopt, std::move(common), std::move(data), 1});
+    return connector->call_method(descriptor,
+                                  types::Command<Data>{std::nullopt, std::move(common), std::move(data), 1});
 }
 
 // The envelope of `response`, or the reader's error; a refusal of the service fails with its advisory.
@@ -82,6 +83,18 @@ Result<void> require_account_for(const models::auth::Account& account,
                                  std::optional<constants::FutOptConditionMarketType> market) {
     return market ? models::contract::require_futopt_account(account)
                   : models::contract::require_stock_account(account);
+}
+
+Result<void> require_account_and_login(const Sdk& sdk, const models::auth::Account& account,
+                                       std::optional<constants::FutOptConditionMarketType> market) {
+    if (auto ok = require_account_for(account, market); !ok) return ok;
+    return require_login(sdk);
+}
+
+nlohmann::json text_object(std::initializer_list<std::pair<const char*, std::string>> members) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, value] : members) object[key] = value;
+    return object;
 }
 
 Result<models::contract::Subscriber> subscriber(const Sdk& sdk, const models::auth::Account& account) {

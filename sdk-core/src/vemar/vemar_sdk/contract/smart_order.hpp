@@ -6,9 +6,11 @@
 // signed as "AtxXBFTXORD", queries unsigned as "GetXBFTXOrd"; the answer is the reply member
 // "RESPONSE".
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -73,6 +75,15 @@ std::string_view domain_of(std::optional<constants::FutOptConditionMarketType> m
 // Without a market the account must be a stock account, with one a futures and options account.
 Result<void> require_account_for(const models::auth::Account& account,
                                  std::optional<constants::FutOptConditionMarketType> market);
+
+// The checks of the calls that name their market, in their order: the account for the market,
+// then the login.
+Result<void> require_account_and_login(const Sdk& sdk, const models::auth::Account& account,
+                                       std::optional<constants::FutOptConditionMarketType> market);
+
+// A request object of text members (a query or the cancellation); written, its members come out
+// in byte order of their keys whatever the order given here.
+nlohmann::json text_object(std::initializer_list<std::pair<const char*, std::string>> members);
 
 // The logged-in session's personal information with the account, for the builders.
 Result<models::contract::Subscriber> subscriber(const Sdk& sdk, const models::auth::Account& account);

@@ -34,11 +34,6 @@ Result<ConditionOrderResult> place(const Sdk& sdk, const Account& account, const
     return contract::placement_result(contract::smart_order_call(sdk, call, record::to_json(*record)));
 }
 
-Result<void> query_checks(const Sdk& sdk, const Account& account, Market market) {
-    if (auto ok = contract::require_account_for(account, market); !ok) return ok;
-    return contract::require_login(sdk);
-}
-
 }  // namespace
 
 Result<ConditionOrderResult> trail_profit_order(const Sdk& sdk, const Account& account, const std::string& start_date,
@@ -54,13 +49,13 @@ Result<ConditionOrderResult> trail_profit_order(const Sdk& sdk, const Account& a
 }
 
 Result<std::vector<ConditionDetail>> query_trail_order(const Sdk& sdk, const Account& account, Market market) {
-    if (auto ok = query_checks(sdk, account, market); !ok) return fail(std::move(ok.error()));
-    nlohmann::json request = nlohmann::json::object();
-    request["acno"] = account.account;
-    request["marketType"] = std::string(constants::query_market_type(market));
-    request["orderKindNo"] = account.account_type == "stock" ? "1308" : "2305";
-    request["telno"] = "0";
-    request["unit"] = account.branch_no;
+    if (auto ok = contract::require_account_and_login(sdk, account, market); !ok) return fail(std::move(ok.error()));
+    const nlohmann::json request =
+        contract::text_object({{"acno", account.account},
+                               {"marketType", std::string(constants::query_market_type(market))},
+                               {"orderKindNo", account.account_type == "stock" ? "1308" : "2305"},
+                               {"telno", "0"},
+                               {"unit", account.branch_no}});
     const SmartCall call{true, "QMT01", "[query_trail_order]: ", contract::domain_of(market), market};
     return contract::detail_result(contract::smart_order_call(sdk, call, request));
 }
@@ -68,18 +63,18 @@ Result<std::vector<ConditionDetail>> query_trail_order(const Sdk& sdk, const Acc
 Result<std::vector<ConditionDetail>> query_trail_order_history(const Sdk& sdk, const Account& account,
                                                                const std::string& start_date,
                                                                const std::string& end_date, Market market) {
-    if (auto ok = query_checks(sdk, account, market); !ok) return fail(std::move(ok.error()));
+    if (auto ok = contract::require_account_and_login(sdk, account, market); !ok) return fail(std::move(ok.error()));
     auto start = utils::normalize_date(start_date);
     if (!start) return fail(std::move(start.error()));
     auto end = utils::normalize_date(end_date);
     if (!end) return fail(std::move(end.error()));
-    nlohmann::json request = nlohmann::json::object();
-    request["acno"] = account.account;
-    request["endDate"] = std::move(*end);
-    request["marketType"] = std::string(constants::query_market_type(market));
-    request["stDate"] = std::move(*start);
-    request["telno"] = "0";
-    request["unit"] = account.branch_no;
+    const nlohmann::json request =
+        contract::text_object({{"acno", account.account},
+                               {"endDate", std::move(*end)},
+                               {"marketType", std::string(constants::query_market_type(market))},
+                               {"stDate", std::move(*start)},
+                               {"telno", "0"},
+                               {"unit", account.branch_no}});
     const SmartCall call{true, "QMH01", "[query_trail_order_history]: ", contract::domain_of(market), market};
     return contract::detail_result(contract::smart_order_call(sdk, call, request));
 }
