@@ -17,9 +17,6 @@ namespace {
 namespace utils = models::utils;
 using constants::StopSign;
 
-constexpr std::string_view kConditionWindowName = "Conditional orders";
-constexpr std::uint32_t kConditionWindowDays = 90;
-
 template <class Order>
 constexpr bool is_stock = std::is_same_v<Order, mc::ConditionOrder>;
 
@@ -30,21 +27,6 @@ Market market_of(const Order& order) {
     } else {
         return order.market_type;
     }
-}
-
-struct Dates {
-    std::string start;
-    std::string end;
-};
-
-// The start date only in its form, the end date also in its window from today (UTC).
-Result<Dates> placement_dates(const std::string& start, const std::string& end, std::uint32_t days,
-                              std::string_view window) {
-    auto first = utils::normalize_date(start);
-    if (!first) return fail(std::move(first.error()));
-    auto last = utils::check_date_in_range(end, days, window);
-    if (!last) return fail(std::move(last.error()));
-    return Dates{std::move(*first), std::move(*last)};
 }
 
 template <class Order, class Wrapper>

@@ -7,6 +7,7 @@
 #include "util/duration_text.hpp"
 #include "vemar/json/writer.hpp"
 #include "vemar/models/contract/checks.hpp"
+#include "vemar/models/utils/dates.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/command.hpp"
 
@@ -75,6 +76,15 @@ Result<std::vector<models::contract::ConditionDetail>> detail_result(Result<nloh
     if (!envelope) return fail(std::move(envelope.error()));
     if (!envelope->responses) return fail(SdkError::ResponseParseError{"missing field `responses`"});
     return std::move(*envelope->responses);
+}
+
+Result<PlacementDates> placement_dates(const std::string& start, const std::string& end, std::uint32_t days,
+                                       std::string_view window) {
+    auto first = models::utils::normalize_date(start);
+    if (!first) return fail(std::move(first.error()));
+    auto last = models::utils::check_date_in_range(end, days, window);
+    if (!last) return fail(std::move(last.error()));
+    return PlacementDates{std::move(*first), std::move(*last)};
 }
 
 std::string_view domain_of(std::optional<constants::FutOptConditionMarketType> market) { return market ? "2" : "1"; }

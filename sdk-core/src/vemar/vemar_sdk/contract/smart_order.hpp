@@ -6,6 +6,7 @@
 // signed as "AtxXBFTXORD", queries unsigned as "GetXBFTXOrd"; the answer is the reply member
 // "RESPONSE".
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -68,6 +69,19 @@ Result<models::contract::ConditionOrderResult> placement_result(Result<nlohmann:
 Result<std::string> cancel_result(Result<nlohmann::json> response);
 // A successful reply without a list of orders is no empty list: it fails as an unreadable reply.
 Result<std::vector<models::contract::ConditionDetail>> detail_result(Result<nlohmann::json> response);
+
+// The validity window of the condition, stop and trailing placements.
+inline constexpr std::string_view kConditionWindowName = "Conditional orders";
+inline constexpr std::uint32_t kConditionWindowDays = 90;
+
+// The dates of a placement, written "%Y/%m/%d": the start date judged only in its form, the end
+// date also within `days` of today (UTC), both limits included.
+struct PlacementDates {
+    std::string start;
+    std::string end;
+};
+Result<PlacementDates> placement_dates(const std::string& start, const std::string& end, std::uint32_t days,
+                                       std::string_view window);
 
 // The domain of a call that may name a futures and options market: "1" without one.
 std::string_view domain_of(std::optional<constants::FutOptConditionMarketType> market);

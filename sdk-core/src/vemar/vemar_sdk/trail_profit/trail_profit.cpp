@@ -22,13 +22,12 @@ Result<ConditionOrderResult> place(const Sdk& sdk, const Account& account, const
     constexpr bool stock = std::is_same_v<Trail, models::trail::TrailOrder>;
     if (auto ok = contract::require_login(sdk); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
-    auto start = utils::normalize_date(start_date);
-    if (!start) return fail(std::move(start.error()));
-    auto end = utils::check_date_in_range(end_date, 90, "Conditional orders");
-    if (!end) return fail(std::move(end.error()));
+    auto dates =
+        contract::placement_dates(start_date, end_date, contract::kConditionWindowDays, contract::kConditionWindowName);
+    if (!dates) return fail(std::move(dates.error()));
     auto who = contract::subscriber(sdk, account);
     if (!who) return fail(std::move(who.error()));
-    auto record = mc::new_trail(*start, *end, stop_sign, order, *who);
+    auto record = mc::new_trail(dates->start, dates->end, stop_sign, order, *who);
     if (!record) return fail(std::move(record.error()));
     const SmartCall call{false, "Subscribe", "[trail_profit_order]: ", stock ? "1" : "2", std::nullopt};
     return contract::placement_result(contract::smart_order_call(sdk, call, record::to_json(*record)));
