@@ -209,6 +209,26 @@ def test_query_requests(trader, call, webapi, domn, lino, request_object):
     assert sent(trader, "GetXBFTXOrd") == w.body(webapi, request_object, domn=domn, lino=lino)
 
 
+@pytest.mark.parametrize("call, oprn", [
+    (lambda f, a, *m: f.get_condition_order(a, *m), "GetXBFTXOrd"),
+    (lambda f, a, *m: f.get_condition_history(a, "20240101", "20240102", *m), "GetXBFTXOrd"),
+    (lambda f, a, *m: f.get_condition_order_by_id(a, "G", *m), "GetXBFTXOrd"),
+    (lambda f, a, *m: f.get_time_slice_order(a, "B", *m), "GetXBFTXOrd"),
+    (lambda f, a, *m: f.get_trail_order(a, *m), "GetXBFTXOrd"),
+    (lambda f, a, *m: f.get_trail_history(a, "20240101", "20240102", *m), "GetXBFTXOrd"),
+    (lambda f, a, *m: f.cancel_condition_orders(a, "G", *m), "AtxXBFTXORD"),
+])
+def test_a_missing_market_type_is_the_day_futures_market(trader, call, oprn):
+    trader.sim.script(oprn, wire.ok_body(RESPONSE=[[], ["0", ""]] if oprn == "GetXBFTXOrd" else [["0", ""]]),
+                      intf="DAZIVOZER")
+    for market in ((), (None,), (MT.Future,)):
+        assert call(trader.sdk.futopt, trader.futopt, *market).is_success
+    bodies = [trading.unsigned(c.body) for c in trader.sim.calls(oprn)]
+    assert len(bodies) == 3 and bodies[0] == bodies[1] == bodies[2]
+    assert (bodies[0]["domn"], "lino" in bodies[0]) == ("2", False)
+    assert json.loads(bodies[0]["request"]).get("marketType", "F") == "F"
+
+
 @pytest.mark.parametrize("market, lino", [(None, None), (MT.Option, None), (MT.OptionNight, "32")])
 def test_cancel(trader, market, lino):
     trader.sim.script("AtxXBFTXORD", wire.ok_body(RESPONSE={"reply": {"replyCode": "0", "advisory": ""}}),

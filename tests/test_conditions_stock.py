@@ -255,6 +255,7 @@ def test_placement_refusals(trader, changes, message):
 def test_refusals_of_the_other_placements(trader):
     stock = trader.sdk.stock
     two = [cond("2330"), cond("2317")]
+    bad_child = v.TPSLWrapper(SS.Full, tp=v.TPSLOrder("1", TIF.ROD, CPT.Limit, COT.Stock))
     results = [
         stock.multi_condition(trader.stock, START_S, END_S, SS.Full, two, order()),
         stock.multi_condition_stop(trader.stock, START_S, END_S, SS.Full, two, order(), []),
@@ -272,13 +273,28 @@ def test_refusals_of_the_other_placements(trader):
         stock.cancel_condition_orders(trader.futopt, "G"),
         stock.get_condition_order(trader.futopt),
         stock.get_condition_history(trader.stock, "2024-01-01", "2024/01/02"),
+        # A stop order examines its entry conditions before its child, its child before its stop conditions.
+        stock.multi_condition_stop(trader.stock, START_S, END_S, SS.Full, two, order(), [], None, bad_child),
+        stock.single_condition_stop(trader.stock, START_S, END_S, SS.Full, cond(), order(), two, None, bad_child),
+        # A time slice examines its description, then the start date, then the end date.
+        stock.time_slice_order(trader.stock, "x", "y", SS.Full,
+                               v.SplitDescription(v.TimeSliceOrderType.Type2, 1, 1000, "090000"), order()),
+        stock.time_slice_order(trader.stock, "x", w.slashed(w.today_utc(181)), SS.Full,
+                               v.SplitDescription(v.TimeSliceOrderType.Type1, 1, 1000, "090000"), order()),
+        # A trailing order is examined before its dates.
+        stock.trail_profit(trader.stock, START_S, "x", SS.Full,
+                           v.TrailOrder("2330", "1.001", v.Direction.Up, 5, BS.Buy, 1000, CPT.Limit, 0, TIF.ROD,
+                                        COT.Stock)),
     ]
     assert [r.message for r in results] == [
         "多條件的 symbol 要相同", "多條件的 symbol 要相同", "多條件的 symbol 要相同", "帳號類別錯誤",
         "Time Slice Order condition orders only support 180-day validity period.",
         "Parameter total_quantity error, please check document",
         "Price should be numbers with up to 2 decimal places, input is -1",
-        "帳號類別錯誤", "帳號類別錯誤", "帳號類別錯誤", "日期格式錯誤"]
+        "帳號類別錯誤", "帳號類別錯誤", "帳號類別錯誤", "日期格式錯誤",
+        "多條件的 symbol 要相同", "PriceType 是 Limit 的時候, price 要有值",
+        "Parameter end_time error, please check document", "日期格式錯誤",
+        "Price should be numbers with up to 2 decimal places, input is 1.001"]
     assert trader.sim.calls("AtxXBFTXORD") == [] and trader.sim.calls("GetXBFTXOrd") == []
 
 
@@ -487,13 +503,25 @@ def test_after_logout_placements_and_listings_refuse(sim, make_cert):
     sdk.logout()
     stock, account = sdk.stock, accounts["stock"]
     trail = v.TrailOrder("2330", "1", v.Direction.Up, 5, BS.Buy, 1000, CPT.Limit, 0, TIF.ROD, COT.Stock)
+    day_trade = v.ConditionDayTrade("132000", False, CPT.Market)
     results = [
         stock.single_condition(account, START_S, END_S, SS.Full, cond(), order()),
         stock.trail_profit(accounts["futopt"], START_S, END_S, SS.Full, trail),
         stock.get_condition_order(account),
         stock.cancel_condition_orders(accounts["futopt"], "G"),
+        # The account is refused before the login is looked at, the login before the order.
+        stock.single_condition_day_trade(accounts["futopt"], SS.Full, "", cond(), order(), day_trade),
+        stock.single_condition_day_trade(account, SS.Full, "", cond(), order(quantity=0), day_trade),
+        stock.single_condition_stop(account, START_S, END_S, SS.Full, cond(), order(), []),
+        # The queries by identifier check no login: they go to the connection, which is closed.
+        stock.get_condition_order_by_id(account, "G"),
+        stock.get_time_slice_order(account, "B"),
     ]
-    assert [r.message for r in results] == ["Not Login Error", "Not Login Error", "Not Login Error", "帳號類別錯誤"]
+    closed = "Unable to make method calls because underlying connection is closed"
+    assert [r.message for r in results] == ["Not Login Error", "Not Login Error", "Not Login Error", "帳號類別錯誤",
+                                            "帳號類別錯誤", "Not Login Error", "Not Login Error", closed, closed]
+    # The module's logged-in session was cut by the reset: the next test must see it gone.
+    sim.wait_connections(0)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -561,3 +589,4 @@ def test_a_dma_session_sends_placements_unsigned(sim, dma_setting):
     assert call.body == w.body("Subscribe", w.contract(START_S, END_S, "1301", "0", sc1="T,2330,MP,58000,1",
                                                        si1=w.stock_item()))
     sdk.logout()
+    sim.wait_connections(0)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "condition_call.hpp"
 #include "stock.hpp"
 #include "vemar/vemar_sdk/contract/contract.hpp"
 #include "vemar/vemar_sdk/trail_profit/trail_profit.hpp"
@@ -12,14 +13,6 @@ namespace {
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
 using CoreAccount = sdk_core::vemar::models::auth::Account;
 using vemar_sdk::Sdk;
-
-// Runs `operation(sdk, account)` under the session lock and returns its result as a
-// `CustomReturnType`.
-template <class Operation>
-PyObject* run(const Stock& self, py_model::Account account, Operation&& operation) {
-    const CoreAccount core = py_model::to_core_account(std::move(account));
-    return custom_return(with_session(*self.session, [&](Sdk& sdk) { return operation(sdk, core); }));
-}
 
 }  // namespace
 
@@ -33,7 +26,7 @@ PyObject* single_condition(const Stock& self, py_model::Account account, std::st
 PyObject* multi_condition(const Stock& self, py_model::Account account, std::string start_date, std::string end_date,
                           constants::StopSign stop_sign, Conditions conditions, contract::ConditionOrder order,
                           std::optional<contract::TPSLWrapper> child_info) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::place_contract_order(sdk, core, start_date, end_date, stop_sign, order, conditions,
                                                          child_info);
     });
@@ -42,21 +35,21 @@ PyObject* multi_condition(const Stock& self, py_model::Account account, std::str
 PyObject* time_slice_order(const Stock& self, py_model::Account account, std::string start_date, std::string end_date,
                            constants::StopSign stop_sign, contract::SplitDescription split_description,
                            contract::ConditionOrder order) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::place_time_slice_order(sdk, core, start_date, end_date, stop_sign, order,
                                                            split_description);
     });
 }
 
 PyObject* get_time_slice_order(const Stock& self, py_model::Account account, std::string batch_no) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_time_slice_order(sdk, core, batch_no, std::nullopt);
     });
 }
 
 PyObject* get_condition_history(const Stock& self, py_model::Account account, std::string start_date,
                                 std::string end_date, std::optional<constants::HistoryStatus> history_type) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_history_all(sdk, core, start_date, end_date, std::nullopt,
                                                                 history_type);
     });
@@ -64,45 +57,45 @@ PyObject* get_condition_history(const Stock& self, py_model::Account account, st
 
 PyObject* get_condition_order(const Stock& self, py_model::Account account,
                               std::optional<constants::ConditionStatus> condition_status) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_order(sdk, core, std::nullopt, condition_status);
     });
 }
 
 PyObject* cancel_condition_orders(const Stock& self, py_model::Account account, std::string guid) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::cancel_condition_order(sdk, core, guid, std::nullopt);
     });
 }
 
 PyObject* trail_profit(const Stock& self, py_model::Account account, std::string start_date, std::string end_date,
                        constants::StopSign stop_sign, trail::TrailOrder trail_order) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::trail_profit::trail_profit_order(sdk, core, start_date, end_date, stop_sign, trail_order);
     });
 }
 
 PyObject* get_trail_order(const Stock& self, py_model::Account account) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::trail_profit::query_trail_order(sdk, core, std::nullopt);
     });
 }
 
 PyObject* get_trail_history(const Stock& self, py_model::Account account, std::string start_date,
                             std::string end_date) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::trail_profit::query_trail_order_history(sdk, core, start_date, end_date, std::nullopt);
     });
 }
 
 PyObject* get_condition_order_by_id(const Stock& self, py_model::Account account, std::string guid) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_by_guid(sdk, core, guid, std::nullopt);
     });
 }
 
 PyObject* get_condition_daytrade_by_id(const Stock& self, py_model::Account account, std::string guid) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_daytrade_by_guid(sdk, core, guid);
     });
 }
@@ -120,7 +113,7 @@ PyObject* multi_condition_day_trade(const Stock& self, py_model::Account account
                                     std::string end_time, Conditions conditions, contract::ConditionOrder order,
                                     contract::ConditionDayTrade day_trade,
                                     std::optional<contract::TPSLWrapper> child_info, std::optional<bool> fix_session) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::condition_daytrade(sdk, core, stop_sign, end_time, conditions, order, day_trade,
                                                        child_info, fix_session);
     });
@@ -141,7 +134,7 @@ PyObject* multi_condition_stop(const Stock& self, py_model::Account account, std
                                contract::ConditionOrder order, Conditions stop_conditions,
                                std::optional<Conditions> second_stop_conditions,
                                std::optional<contract::TPSLWrapper> child_info) {
-    return run(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::condition_stop_order(sdk, core, start_date, end_date, stop_sign, order, conditions,
                                                          stop_conditions, second_stop_conditions, child_info);
     });

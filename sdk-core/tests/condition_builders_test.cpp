@@ -67,6 +67,9 @@ TEST(ConditionText, FutOptLetterFollowsTheSymbolLength) {
     EXPECT_EQ(condition_text(future, futopt_order(FutOptConditionMarketType::FutureNight)).substr(0, 2), "G,");
     EXPECT_EQ(condition_text(option, futopt_order(FutOptConditionMarketType::Option)), "O,TXO18000C4,MP,100,6");
     EXPECT_EQ(condition_text(option, futopt_order(FutOptConditionMarketType::FutureNight)).substr(0, 2), "P,");
+    // Three ideographs are nine bytes: the letter and the symbol's form agree on the option side.
+    const Condition wide{TradingType::Reference, "台指期", TriggerContent::MatchedPrice, "1", Operator::LessThan};
+    EXPECT_EQ(condition_text(wide, futopt_order(FutOptConditionMarketType::Future)), "O,台指期,MP,100,6");
     const Condition index{TradingType::Index, "X", TriggerContent::TotalValue, "1", Operator::LessThan};
     EXPECT_EQ(condition_text(index, futopt_order(FutOptConditionMarketType::OptionNight)).substr(0, 2), "I,");
 }

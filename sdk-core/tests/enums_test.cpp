@@ -307,9 +307,10 @@ TEST(ConditionEnums, FutOptConditionLetterFollowsTheSymbolLength) {
         {Future, "TXFD4", "F"},     {Option, "TXFD4", "F"},          {FutureNight, "TXFD4", "G"},
         {Option, "TXO18000", "O"},  {Future, "TXO18000", "O"},       {OptionNight, "TXO18000D4", "P"},
         {FutureNight, "TXO1800D4", "P"}, {OptionNight, "TXO1800", "G"}, {Future, "", "F"},
-        // Eight characters of which some take several bytes in UTF-8.
-        {Future, "\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00", "F"},
-        {Future, "\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00", "O"},
+        // The length in bytes: an ideograph takes three in UTF-8.
+        {Future, "\u4e00\u4e00X", "F"},
+        {Future, "\u4e00\u4e00\u4e00", "O"},
+        {FutureNight, "\u4e00\u4e00\u4e00", "P"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(condition_market_letter(c.market, c.symbol), c.letter) << c.symbol << " " << variant_name(c.market);

@@ -244,14 +244,11 @@ constexpr std::optional<std::string_view> call_lino(std::optional<FutOptConditio
 }
 
 // The first field of a `Reference` condition text of a futures and options order: it follows the
-// condition symbol's length (options symbols have 8 characters or more), not the order's market;
-// the night markets turn it into its night form.
+// byte length of the condition's symbol (options symbols have 8 bytes or more, the length that also
+// chooses the symbol's contract form), not the order's market; the night markets turn it into its
+// night form.
 constexpr std::string_view condition_market_letter(FutOptConditionMarketType market, std::string_view symbol) {
-    std::size_t characters = 0;
-    for (char c : symbol) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    }
-    const bool option = characters >= 8;
+    const bool option = symbol.size() >= 8;
     if (is_night(market)) return option ? "P" : "G";
     return option ? "O" : "F";
 }

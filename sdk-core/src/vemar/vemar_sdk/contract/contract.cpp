@@ -17,20 +17,8 @@ namespace {
 namespace utils = models::utils;
 using constants::StopSign;
 
-constexpr std::string_view kConditionWindowName = "Conditional orders";
-constexpr std::uint32_t kConditionWindowDays = 90;
-
 template <class Order>
 constexpr bool is_stock = std::is_same_v<Order, mc::ConditionOrder>;
-
-template <class Order>
-Result<void> require_account(const Account& account) {
-    if constexpr (is_stock<Order>) {
-        return mc::require_stock_account(account);
-    } else {
-        return mc::require_futopt_account(account);
-    }
-}
 
 template <class Order>
 Market market_of(const Order& order) {
@@ -41,28 +29,12 @@ Market market_of(const Order& order) {
     }
 }
 
-struct Dates {
-    std::string start;
-    std::string end;
-};
-
-// The start date only in its form, the end date also in its window from today (UTC).
-Result<Dates> placement_dates(const std::string& start, const std::string& end, std::uint32_t days,
-                              std::string_view window) {
-    auto first = utils::normalize_date(start);
-    if (!first) return fail(std::move(first.error()));
-    auto last = utils::check_date_in_range(end, days, window);
-    if (!last) return fail(std::move(last.error()));
-    return Dates{std::move(*first), std::move(*last)};
-}
-
 template <class Order, class Wrapper>
 Result<mc::ConditionOrderResult> place_condition(const Sdk& sdk, const Account& account, const std::string& start_date,
                                                  const std::string& end_date, StopSign stop_sign, const Order& order,
                                                  const std::vector<mc::Condition>& conditions,
                                                  const std::optional<Wrapper>& child_info) {
-    if (auto ok = require_account<Order>(account); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
+    if (auto ok = require_account_and_login(sdk, account, market_of(order)); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
     if (child_info) {
         if (auto ok = mc::check(*child_info); !ok) return fail(std::move(ok.error()));
@@ -93,8 +65,7 @@ Result<mc::ConditionOrderResult> place_time_slice(const Sdk& sdk, const Account&
                                                   const std::string& start_date, const std::string& end_date,
                                                   StopSign stop_sign, const Order& order,
                                                   const mc::SplitDescription& split_description) {
-    if (auto ok = require_account<Order>(account); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
+    if (auto ok = require_account_and_login(sdk, account, market_of(order)); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(split_description); !ok) return fail(std::move(ok.error()));
     const mc::SplitDescription wire = mc::split_to_wire(split_description, order);
@@ -109,13 +80,6 @@ Result<mc::ConditionOrderResult> place_time_slice(const Sdk& sdk, const Account&
     const SmartCall call{false, "SplitSmartOrder", "[condition_single]: ", domain_of(market_of(order)),
                          market_of(order)};
     return placement_result(smart_order_call(sdk, call, request));
-}
-
-// The query object's members, all texts.
-nlohmann::json texts(std::initializer_list<std::pair<const char*, std::string>> members) {
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : members) object[key] = value;
-    return object;
 }
 
 // Keeps, in order, the records of `account` only.
@@ -168,8 +132,7 @@ Result<mc::ConditionOrderResult> condition_stop_order(
     const std::vector<mc::Condition>& stop_conditions,
     const std::optional<std::vector<mc::Condition>>& second_stop_conditions,
     const std::optional<mc::TPSLWrapper>& child_info) {
-    if (auto ok = mc::require_stock_account(account); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
+    if (auto ok = require_account_and_login(sdk, account, std::nullopt); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
     auto dates = placement_dates(start_date, end_date, kConditionWindowDays, kConditionWindowName);
     if (!dates) return fail(std::move(dates.error()));
@@ -202,8 +165,7 @@ Result<mc::ConditionOrderResult> condition_daytrade(const Sdk& sdk, const Accoun
                                                     const mc::ConditionDayTrade& day_trade,
                                                     const std::optional<mc::TPSLWrapper>& child_info,
                                                     std::optional<bool> fix_session) {
-    if (auto ok = mc::require_stock_account(account); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
+    if (auto ok = require_account_and_login(sdk, account, std::nullopt); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
     // The closing price and the child's legs are sent as prices too: checked like every leg.
     if (auto ok = mc::check(day_trade); !ok) return fail(std::move(ok.error()));
@@ -239,25 +201,24 @@ Result<mc::ConditionOrderResult> condition_daytrade(const Sdk& sdk, const Accoun
 
 Result<std::string> cancel_condition_order(const Sdk& sdk, const Account& account, const std::string& guid,
                                            Market market) {
-    if (auto ok = require_account_for(account, market); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
+    if (auto ok = require_account_and_login(sdk, account, market); !ok) return fail(std::move(ok.error()));
     auto who = subscriber(sdk, account);
     if (!who) return fail(std::move(who.error()));
-    const nlohmann::json request = texts({{"cancelCH", "32802"}, {"cancelUser", who->personal_id}, {"guid", guid}});
+    const nlohmann::json request =
+        text_object({{"cancelCH", "32802"}, {"cancelUser", who->personal_id}, {"guid", guid}});
     const SmartCall call{false, "CancelSubScribe", "[cancel_condition_order]: ", domain_of(market), market};
     return cancel_result(smart_order_call(sdk, call, request));
 }
 
 Result<std::vector<mc::ConditionDetail>> query_condition_order(const Sdk& sdk, const Account& account, Market market,
                                                                std::optional<constants::ConditionStatus> status) {
-    if (auto ok = require_account_for(account, market); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
-    const nlohmann::json request = texts({{"acno", account.account},
-                                          {"marketType", std::string(constants::query_market_type(market))},
-                                          {"orderBy", ""},
-                                          {"orderKindNo", "0"},
-                                          {"telno", "0"},
-                                          {"unit", account.branch_no}});
+    if (auto ok = require_account_and_login(sdk, account, market); !ok) return fail(std::move(ok.error()));
+    const nlohmann::json request = text_object({{"acno", account.account},
+                                                {"marketType", std::string(constants::query_market_type(market))},
+                                                {"orderBy", ""},
+                                                {"orderKindNo", "0"},
+                                                {"telno", "0"},
+                                                {"unit", account.branch_no}});
     const std::string_view webapi = request_code(status.value_or(constants::ConditionStatus::Type1));
     const SmartCall call{true, webapi, "[query_condition_order]: ", domain_of(market), market};
     return detail_result(smart_order_call(sdk, call, request));
@@ -267,19 +228,18 @@ Result<std::vector<mc::ConditionDetail>> query_condition_history_all(const Sdk& 
                                                                      const std::string& start_date,
                                                                      const std::string& end_date, Market market,
                                                                      std::optional<constants::HistoryStatus> status) {
-    if (auto ok = require_account_for(account, market); !ok) return fail(std::move(ok.error()));
-    if (auto ok = require_login(sdk); !ok) return fail(std::move(ok.error()));
+    if (auto ok = require_account_and_login(sdk, account, market); !ok) return fail(std::move(ok.error()));
     auto start = utils::normalize_date(start_date);
     if (!start) return fail(std::move(start.error()));
     auto end = utils::normalize_date(end_date);
     if (!end) return fail(std::move(end.error()));
-    const nlohmann::json request = texts({{"acno", account.account},
-                                          {"endDate", std::move(*end)},
-                                          {"marketType", std::string(constants::query_market_type(market))},
-                                          {"orderBy", ""},
-                                          {"stDate", std::move(*start)},
-                                          {"telno", "0"},
-                                          {"unit", account.branch_no}});
+    const nlohmann::json request = text_object({{"acno", account.account},
+                                                {"endDate", std::move(*end)},
+                                                {"marketType", std::string(constants::query_market_type(market))},
+                                                {"orderBy", ""},
+                                                {"stDate", std::move(*start)},
+                                                {"telno", "0"},
+                                                {"unit", account.branch_no}});
     const std::string_view webapi = request_code(status.value_or(constants::HistoryStatus::Type1));
     const SmartCall call{true, webapi, "[query_condition_history_all]: ", domain_of(market), market};
     return detail_result(smart_order_call(sdk, call, request));
@@ -287,7 +247,7 @@ Result<std::vector<mc::ConditionDetail>> query_condition_history_all(const Sdk& 
 
 Result<std::vector<mc::ConditionDetail>> query_condition_by_guid(const Sdk& sdk, const Account& account,
                                                                  const std::string& guid, Market market) {
-    const nlohmann::json request = texts({{"dtfguid", "null"}, {"dtguid", "null"}, {"guid", guid}});
+    const nlohmann::json request = text_object({{"dtfguid", "null"}, {"dtguid", "null"}, {"guid", guid}});
     const std::string_view domain = account.account_type == "futopt" ? "2" : "1";
     const SmartCall call{true, "QByGuid", "[query by guid]: ", domain, market};
     return filtered(detail_result(smart_order_call(sdk, call, request)), account);
@@ -295,14 +255,14 @@ Result<std::vector<mc::ConditionDetail>> query_condition_by_guid(const Sdk& sdk,
 
 Result<std::vector<mc::ConditionDetail>> query_condition_daytrade_by_guid(const Sdk& sdk, const Account& account,
                                                                           const std::string& guid) {
-    const nlohmann::json request = texts({{"guid", guid}});
+    const nlohmann::json request = text_object({{"guid", guid}});
     const SmartCall call{true, "QByGuidDT", "[query_condition_order]: ", "1", std::nullopt};
     return filtered(detail_result(smart_order_call(sdk, call, request)), account);
 }
 
 Result<std::vector<mc::ConditionDetail>> query_time_slice_order(const Sdk& sdk, const Account& account,
                                                                 const std::string& batch_no, Market market) {
-    const nlohmann::json request = texts({{"batchNo", batch_no}});
+    const nlohmann::json request = text_object({{"batchNo", batch_no}});
     const SmartCall call{true, "QByBatchNo", "[query_time_slice_order]: ", domain_of(market), market};
     return filtered(detail_result(smart_order_call(sdk, call, request)), account);
 }

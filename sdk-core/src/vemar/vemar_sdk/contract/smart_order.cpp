@@ -7,6 +7,7 @@
 #include "util/duration_text.hpp"
 #include "vemar/json/writer.hpp"
 #include "vemar/models/contract/checks.hpp"
+#include "vemar/models/utils/dates.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/command.hpp"
 
@@ -20,7 +21,8 @@ Result<nlohmann::json> call_with(const Sdk& sdk, const types::CallDescriptor& de
                                  std::string_view domain) {
     types::StockCommon common{std::nullopt, std::nullopt, std::string(domain), "0", std::nullopt};
     auto connector = sdk.connector->lock();
-    return connector->call_method(descriptor, types::Command<Data>{std::nullopt, std::move(common), std::move(data), 1});
+    return connector->call_method(descriptor,
+                                  types::Command<Data>{std::nullopt, std::move(common), std::move(data), 1});
 }
 
 // The envelope of `response`, or the reader's error; a refusal of the service fails with its advisory.
@@ -76,12 +78,33 @@ Result<std::vector<models::contract::ConditionDetail>> detail_result(Result<nloh
     return std::move(*envelope->responses);
 }
 
+Result<PlacementDates> placement_dates(const std::string& start, const std::string& end, std::uint32_t days,
+                                       std::string_view window) {
+    auto first = models::utils::normalize_date(start);
+    if (!first) return fail(std::move(first.error()));
+    auto last = models::utils::check_date_in_range(end, days, window);
+    if (!last) return fail(std::move(last.error()));
+    return PlacementDates{std::move(*first), std::move(*last)};
+}
+
 std::string_view domain_of(std::optional<constants::FutOptConditionMarketType> market) { return market ? "2" : "1"; }
 
 Result<void> require_account_for(const models::auth::Account& account,
                                  std::optional<constants::FutOptConditionMarketType> market) {
     return market ? models::contract::require_futopt_account(account)
                   : models::contract::require_stock_account(account);
+}
+
+Result<void> require_account_and_login(const Sdk& sdk, const models::auth::Account& account,
+                                       std::optional<constants::FutOptConditionMarketType> market) {
+    if (auto ok = require_account_for(account, market); !ok) return ok;
+    return require_login(sdk);
+}
+
+nlohmann::json text_object(std::initializer_list<std::pair<const char*, std::string>> members) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, value] : members) object[key] = value;
+    return object;
 }
 
 Result<models::contract::Subscriber> subscriber(const Sdk& sdk, const models::auth::Account& account) {

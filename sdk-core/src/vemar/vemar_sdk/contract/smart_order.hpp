@@ -6,9 +6,12 @@
 // signed as "AtxXBFTXORD", queries unsigned as "GetXBFTXOrd"; the answer is the reply member
 // "RESPONSE".
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -67,12 +70,34 @@ Result<std::string> cancel_result(Result<nlohmann::json> response);
 // A successful reply without a list of orders is no empty list: it fails as an unreadable reply.
 Result<std::vector<models::contract::ConditionDetail>> detail_result(Result<nlohmann::json> response);
 
+// The validity window of the condition, stop and trailing placements.
+inline constexpr std::string_view kConditionWindowName = "Conditional orders";
+inline constexpr std::uint32_t kConditionWindowDays = 90;
+
+// The dates of a placement, written "%Y/%m/%d": the start date judged only in its form, the end
+// date also within `days` of today (UTC), both limits included.
+struct PlacementDates {
+    std::string start;
+    std::string end;
+};
+Result<PlacementDates> placement_dates(const std::string& start, const std::string& end, std::uint32_t days,
+                                       std::string_view window);
+
 // The domain of a call that may name a futures and options market: "1" without one.
 std::string_view domain_of(std::optional<constants::FutOptConditionMarketType> market);
 
 // Without a market the account must be a stock account, with one a futures and options account.
 Result<void> require_account_for(const models::auth::Account& account,
                                  std::optional<constants::FutOptConditionMarketType> market);
+
+// The checks of the calls that name their market, in their order: the account for the market,
+// then the login.
+Result<void> require_account_and_login(const Sdk& sdk, const models::auth::Account& account,
+                                       std::optional<constants::FutOptConditionMarketType> market);
+
+// A request object of text members (a query or the cancellation); written, its members come out
+// in byte order of their keys whatever the order given here.
+nlohmann::json text_object(std::initializer_list<std::pair<const char*, std::string>> members);
 
 // The logged-in session's personal information with the account, for the builders.
 Result<models::contract::Subscriber> subscriber(const Sdk& sdk, const models::auth::Account& account);
