@@ -18,6 +18,9 @@ from sim import ClientCert, Sim
 
 PID = "A123456789"
 SIGNATURE_KEYS = ("_sigs", "_sigf", "_sign")
+# What the recovery call answers when the connection and login are fine and the simulator's default
+# reply holds no rows.
+NOTHING_FOUND = "查無資料"
 CALLBACK_SETTERS = ("set_on_order", "set_on_order_changed", "set_on_filled", "set_on_futopt_order",
                     "set_on_order_futopt_changed", "set_on_futopt_filled", "set_on_event")
 
@@ -33,7 +36,6 @@ class Trader:
     futopt: Any
 
 
-
 class TraderHolder:
     """Keeps one logged-in Trader alive across tests and makes a new one when it is no longer usable."""
 
@@ -43,8 +45,7 @@ class TraderHolder:
 
     def get(self) -> Trader:
         t = self.current
-        if t is not None and t.sim.alive and t.sim.connections() == 1:
-            t.sim.clear()
+        if t is not None and self._usable(t):
             for setter in CALLBACK_SETTERS:
                 getattr(t.sdk, setter)(None)
             return t
@@ -63,6 +64,17 @@ class TraderHolder:
                 os.environ["SSL_CERT_FILE"] = previous[0]
         self.current.sim.clear()
         return self.current
+
+    @staticmethod
+    def _usable(t: Trader) -> bool:
+        # Counting the simulator's connections is not enough: a test may have reset it or logged
+        # out while another client connected. One round trip on the trader's own session tells.
+        if not t.sim.alive:
+            return False
+        t.sim.clear()
+        probe = t.sdk.recover_event_data()
+        t.sim.clear()
+        return probe.is_success or probe.message == NOTHING_FOUND
 
     def close(self) -> None:
         if self.current is not None:
