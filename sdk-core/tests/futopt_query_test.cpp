@@ -98,6 +98,13 @@ TEST_F(ConvertSymbolTest, YearsAtUtcPlus8StrikesAndSides) {
     for (const Case& c : cases) EXPECT_EQ(convert(c.expiry, c.now, c.strike, c.side), c.outcome) << c.expiry;
 }
 
+TEST(StripFiPrefix, OnePrefixCaseCounts) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"FI", ""}, {"FIFIX", "FIX"}, {"FIXY", "XY"}, {"fiXY", "fiXY"}, {"F", "F"}, {"", ""}, {"ABC", "ABC"},
+    };
+    for (const auto& [text, stripped] : cases) EXPECT_EQ(order::strip_fi_prefix(text), stripped) << text;
+}
+
 TEST(EstimateMarginFromReply, AmountsAndFailures) {
     struct Case {
         const char* reply;
