@@ -719,7 +719,7 @@ def matches(records, expected):
         for (level, target, message), (want_level, want_target, want) in zip(records, expected))
 
 
-def test_order_action_log_lines_with_their_targets(ft, _module_trader):
+def test_order_action_log_lines_with_their_targets(ft):
     order = reported(ft)
     order_form = (f'FutOptOrder {{ oxtp: NewOrder, market_type: Future, date: "{TODAY}", buy_sell: Buy, '
                   f'symbol: "TXFF{DIGIT}", market: "TAIMEX", price_type: Limit, price: "17500", lot: 2, '
@@ -728,7 +728,7 @@ def test_order_action_log_lines_with_their_targets(ft, _module_trader):
     price_form = ('FutOptModifyPrice { txse: "00001", order_no: "A0001", date: "20250601", asty: "1", '
                   'market_type: Future, price_type: Limit, stock_no: "FITX", new_price: Some("17550"), '
                   'new_price_type: Some(Limit) }')
-    log = trading.ProgramLog(_module_trader.workdir)
+    log = trading.ProgramLog()
     ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
     ft.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER_ROW]}))
     futopt = ft.sdk.futopt

@@ -548,8 +548,8 @@ BATCH = {"_oxtp": 100, "date": "20250601", "comp": 9801, "sett": "1234567", "txs
 
 
 @pytest.fixture
-def program_log(trader, _module_trader):
-    return trading.ProgramLog(_module_trader.workdir)
+def program_log(trader):
+    return trading.ProgramLog()
 
 
 def futopt_records(records):
@@ -602,8 +602,8 @@ def test_query_log_lines(trader, program_log, code, reply, call, expected):
     assert matches(records, expected), records
 
 
-def test_estimate_margin_log_lines(mapped, _module_trader):
-    log = trading.ProgramLog(_module_trader.workdir)
+def test_estimate_margin_log_lines(mapped):
+    log = trading.ProgramLog()
     mapped.sim.script("WktXBFTXAcc", margin_reply())
     order = futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}", lot=1, price="17500")
     assert mapped.sdk.futopt.query_estimate_margin(mapped.futopt, order).is_success

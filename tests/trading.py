@@ -82,18 +82,30 @@ def log_in(sim: Sim, cert: ClientCert) -> Trader:
 
 
 class ProgramLog:
-    """The records that a session writes to its program log ("log/program.log.<date>" under the
-    working directory it was made in) from now on, as (level, target, message)."""
+    """The records that the sessions of this process write to their program log from now on, as
+    (level, target, message). The log is process-wide (the first session places it), so it is found
+    among the files this process holds open."""
 
     LINE = re.compile(r"^\[\S+ \S+ \S+ (ERROR|WARN|INFO|DEBUG|TRACE) (\S+)\] (.*)$", re.S)
 
-    def __init__(self, workdir: Path) -> None:
-        self.log_dir = workdir / "log"
+    def __init__(self) -> None:
         self.start = len(self._records())
+
+    @staticmethod
+    def _paths() -> list[Path]:
+        paths = set()
+        for fd in os.listdir("/proc/self/fd"):
+            try:
+                target = os.readlink(f"/proc/self/fd/{fd}")
+            except OSError:
+                continue
+            if re.search(r"/program\.log\.\d{8}$", target):
+                paths.add(Path(target))
+        return sorted(paths)
 
     def _records(self) -> list[tuple[str, str, str]]:
         records = []
-        for path in sorted(self.log_dir.glob("program.log.*")):
+        for path in self._paths():
             for line in path.read_text().split("\n"):
                 if line:
                     level, target, message = self.LINE.match(base64.b64decode(line).decode()).groups()

@@ -32,7 +32,8 @@ Result<std::vector<models::futopt::Equity>> get_equity(const Sdk& sdk, models::a
 }
 
 Result<std::vector<models::futopt::CloseRecord>> get_inventory(const Sdk& sdk, models::auth::Account account,
-                                                       std::string start_date, std::optional<std::string> end_date) {
+                                                                std::string start_date,
+                                                                std::optional<std::string> end_date) {
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     VLOG_DEBUG(kTarget, "[get_inventory]");
     auto reply = call_futopt_query(sdk, types::calls::close_position_record, std::move(account),
@@ -51,7 +52,8 @@ Result<std::vector<models::futopt::Position>> query_single_position(const Sdk& s
     return converted(models::futopt::Position::list_from_reply(*reply));
 }
 
-Result<std::vector<models::futopt::HybridPosition>> query_hybrid_position(const Sdk& sdk, models::auth::Account account) {
+Result<std::vector<models::futopt::HybridPosition>> query_hybrid_position(const Sdk& sdk,
+                                                                          models::auth::Account account) {
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     VLOG_DEBUG(kTarget, "[query_hybrid_position]");
     auto reply = call_futopt_query(sdk, types::calls::hybrid_position, std::move(account),
