@@ -552,11 +552,23 @@ def test_batch_place_order_stops_at_the_first_refused_order(ft):
     (wire.ok_body(XBFTXORDS={"XBFTXORDS": {}}),
      "回傳格式解析失敗: 原因 invalid type: map, expected a sequence 請洽所屬營業員"),
     (wire.ok_body(), "查無資料"),
+    # A batch reply is taken whatever its status; without rows, the status that reports an error is the reason.
+    (wire.error_body("批次失敗", TASystem={"oprn": "BatXBFTXOrd"}), "批次失敗"),
+    (wire.ok_body(TASystem={"oprn": "BatXBFTXOrd"}, TAStatus="x"),
+     "回傳格式解析失敗: 原因 invalid type: string \"x\", expected struct TAStatus 請洽所屬營業員"),
 ])
 def test_batch_reply_failures(ft, body, message):
+    order = reported(ft)
+    actions = [
+        lambda futopt: futopt.batch_place_order(ft.futopt, [future_order()]),
+        lambda futopt: futopt.batch_modify_lot(ft.futopt, [futopt.make_modify_lot_obj(order, 1)]),
+        lambda futopt: futopt.batch_modify_price(ft.futopt, [futopt.make_modify_price_obj(order, "1")]),
+        lambda futopt: futopt.batch_cancel_order(ft.futopt, [order]),
+    ]
     ft.sim.script("BatXBFTXOrd", body)
-    result = ft.sdk.futopt.batch_place_order(ft.futopt, [future_order()])
-    assert (result.is_success, result.message, result.data) == (False, message, None)
+    for action in actions:
+        result = action(ft.sdk.futopt)
+        assert (result.is_success, result.message, result.data) == (False, message, None)
 
 
 BATCH_ROW = {"_oxtp": 10, "date": "20250601", "comp": 9801, "sett": "1234567", "txse": "B0001"}

@@ -31,7 +31,7 @@ PyObject* single_result(Result<json>&& reply) {
 }
 
 PyObject* list_result(Result<json>&& reply) {
-    return action_result(std::move(reply), [](const json& body) { return FutOptOrderResult::list_from_reply(body); });
+    return action_result(std::move(reply), [](const json& body) { return core::batch_results_from_reply(body); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "logging/log.hpp"
 #include "vemar/record/print.hpp"
+#include "vemar/models/utils/reply_members.hpp"
 #include "vemar/record/read.hpp"
 #include "vemar/types/futopt/requests.hpp"
 #include "vemar/types/ta_status.hpp"
@@ -36,28 +37,43 @@ Result<transport::PendingReply> send(const Sdk& sdk, const types::CallDescriptor
     return send_futopt_action(sdk, call, types::Command<T>{std::move(account), sdk.futopt_common, std::move(data), 1});
 }
 
-// The list at "/XBFTXORDS/XBFTXORDS" of a batch query's reply, each element read by `read`. The
-// status of these replies is not checked on arrival, so a reply without the list that reports an
-// error fails with it; without either, there is nothing.
+// A batch reply passes the reply check whatever its status says: when it holds no list, a status
+// that reports an error (or cannot be read) is the reason.
+std::optional<Error> status_error(const json& reply) {
+    if (!reply.is_object()) return std::nullopt;
+    const auto member = reply.find("TAStatus");
+    if (member == reply.end()) return std::nullopt;
+    auto status = record::read<types::TAStatus>(*member);
+    if (!status) return Error(SdkError::ResponseParseError{std::move(status.error().message)});
+    if (status->is_error()) return Error(SdkError::ResponseError{status->cause.value_or(std::string())});
+    return std::nullopt;
+}
+
+bool is_missing(const Error& error) {
+    const SdkError* sdk_error = error.get_if<SdkError>();
+    return sdk_error != nullptr && sdk_error->holds<SdkError::EmptyTargetResponseError>();
+}
+
+// The list at "/XBFTXORDS/XBFTXORDS" of a batch query's reply, each element read by `read`; a
+// reply without the list that reports an error fails with it; without either, there is nothing.
 template <class Reader>
 auto list_of_batch_reply(const json& reply, Reader&& read)
     -> Result<std::vector<typename std::invoke_result_t<Reader&, const json&>::value_type>> {
     using Row = typename std::invoke_result_t<Reader&, const json&>::value_type;
-    static const json::json_pointer pointer("/XBFTXORDS/XBFTXORDS");
-    if (!reply.contains(pointer)) {
-        if (reply.is_object() && reply.contains("TAStatus")) {
-            auto status = record::read<types::TAStatus>(reply["TAStatus"]);
-            if (!status) return fail(SdkError::ResponseParseError{std::move(status.error().message)});
-            if (status->is_error()) return fail(SdkError::ResponseError{status->cause.value_or(std::string())});
-        }
-        return std::vector<Row>();
-    }
-    auto rows = record::read_list(reply.at(pointer), read);
-    if (!rows) return fail(SdkError::ResponseParseError{std::move(rows.error().message)});
-    return std::move(*rows);
+    Result<std::vector<Row>> rows = models::utils::list_from_reply(reply, "XBFTXORDS", "XBFTXORDS", read);
+    if (rows || !is_missing(rows.error())) return rows;
+    if (auto error = status_error(reply)) return fail(std::move(*error));
+    return std::vector<Row>();
 }
 
 }  // namespace
+
+Result<std::vector<FutOptOrderResult>> batch_results_from_reply(const json& reply) {
+    Result<std::vector<FutOptOrderResult>> rows = FutOptOrderResult::list_from_reply(reply);
+    if (rows || !is_missing(rows.error())) return rows;
+    if (auto error = status_error(reply)) return fail(std::move(*error));
+    return rows;
+}
 
 Result<transport::PendingReply> batch_place_order(const Sdk& sdk, models::auth::Account account,
                                                   std::vector<models::futopt::FutOptOrder> orders) {
