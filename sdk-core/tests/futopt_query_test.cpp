@@ -207,7 +207,8 @@ TEST(FilledListFromReply, RowsOrTheirError) {
          "1 rows"},
         {R"({})", "error: 查無資料"},
         {R"([[]])", "error: 查無資料"},
-        {R"({"XBFTXFILS":"x"})", "error: 回傳格式解析失敗: 原因 invalid type: string \"x\", expected a sequence 請洽所屬營業員"},
+        {R"({"XBFTXFILS":"x"})",
+         "error: 回傳格式解析失敗: 原因 invalid type: string \"x\", expected a sequence 請洽所屬營業員"},
     };
     for (const Case& c : cases) {
         auto rows = futopt_result::filled_list_from_reply(json::parse(c.member));
