@@ -24,10 +24,13 @@ START_S, END_S = w.slashed(w.today_utc()), w.slashed(w.today_utc(90))
 
 
 def expiry(digit: int, month: int) -> str:
-    # The current or the next year (at UTC+8) that ends in the symbol's year digit.
-    year = (dt.datetime.now(dt.timezone.utc) + dt.timedelta(hours=8)).year
-    first = year - year % 10 + digit
-    return f"{first if first >= year else first + 10}{month:02d}"
+    # The current or the next local year that ends in the symbol's year digit; a symbol naming
+    # neither keeps its month letter and year digit.
+    year = dt.date.today().year
+    for candidate in (year, year + 1):
+        if candidate % 10 == digit:
+            return f"{candidate}{month:02d}"
+    return f"{chr(ord('A') + month - 1)}{digit}"
 
 
 TXF = "FITX" + expiry(4, 4)  # "TXFD4" in the service's form

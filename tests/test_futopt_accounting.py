@@ -272,6 +272,19 @@ def test_equity_printed_forms(trader):
     assert repr(record) == "Equity({\n" + ",\n".join(f'  "{k}": {v}' for k, v in texts.items()) + "\n})"
 
 
+def test_equity_amounts_beyond_a_float_print_as_null(trader):
+    # Differences of the largest amounts overflow to infinities, and their sum is not a number.
+    row = {**{k: EQUITY_ROW[k] for k in ("date", "comp", "sett", "curr")}, "dbor0": 1.7e308, "cror0": -1.7e308,
+           "cror14": 1.7e308, "dbor14": -1.7e308, "cror10": -1.7e308, "dbor10": 1.7e308, "dbor1": -0.0,
+           "cror70": 2.5e-7}
+    trader.sim.script("GetCAFMAFun", wire.ok_body(CAFMAFUNS={"CAFMAFUNS": [row]}))
+    [record] = success(trader.sdk.futopt_accounting.query_margin_equity(trader.futopt))
+    texts = {name: "0.0" for name in EQUITY_VALUES}
+    texts.update(date='"2024/01/05"', branch_no='"15901"', account='"1234567"', currency='"TWD"',
+                 yesterday_balance="null", today_trading_fee="null", today_deposit="-0.0", payable_premium="2.5e-7")
+    assert str(record) == "{" + ",".join(f'"{k}":{v}' for k, v in texts.items()) + "}"
+
+
 # ---- close records --------------------------------------------------------------------------------
 
 def journal(*cells):

@@ -552,11 +552,23 @@ def test_batch_place_order_stops_at_the_first_refused_order(ft):
     (wire.ok_body(XBFTXORDS={"XBFTXORDS": {}}),
      "回傳格式解析失敗: 原因 invalid type: map, expected a sequence 請洽所屬營業員"),
     (wire.ok_body(), "查無資料"),
+    # A batch reply is taken whatever its status; without rows, the status that reports an error is the reason.
+    (wire.error_body("批次失敗", TASystem={"oprn": "BatXBFTXOrd"}), "批次失敗"),
+    (wire.ok_body(TASystem={"oprn": "BatXBFTXOrd"}, TAStatus="x"),
+     "回傳格式解析失敗: 原因 invalid type: string \"x\", expected struct TAStatus 請洽所屬營業員"),
 ])
 def test_batch_reply_failures(ft, body, message):
+    order = reported(ft)
+    actions = [
+        lambda futopt: futopt.batch_place_order(ft.futopt, [future_order()]),
+        lambda futopt: futopt.batch_modify_lot(ft.futopt, [futopt.make_modify_lot_obj(order, 1)]),
+        lambda futopt: futopt.batch_modify_price(ft.futopt, [futopt.make_modify_price_obj(order, "1")]),
+        lambda futopt: futopt.batch_cancel_order(ft.futopt, [order]),
+    ]
     ft.sim.script("BatXBFTXOrd", body)
-    result = ft.sdk.futopt.batch_place_order(ft.futopt, [future_order()])
-    assert (result.is_success, result.message, result.data) == (False, message, None)
+    for action in actions:
+        result = action(ft.sdk.futopt)
+        assert (result.is_success, result.message, result.data) == (False, message, None)
 
 
 BATCH_ROW = {"_oxtp": 10, "date": "20250601", "comp": 9801, "sett": "1234567", "txse": "B0001"}
@@ -702,3 +714,56 @@ def test_order_action_log_lines(ft, capfd):
     assert ours[4].endswith("error_message: None }, is_async=false")
     stock_debug = 'Account { branch_no: "6460", account: "26", account_type: "stock", name: "測試股票" }'
     assert ours[5] == f"[batch modify volume] account={stock_debug}, order_array=[{lot_debug}]"
+
+
+ORDER_ONELINE = "FutOptOrderResult { " + ", ".join(line.strip().rstrip(",") for line in
+                                                     ORDER_PRINTED.splitlines()[1:-1]) + " }"
+BATCH_TARGET = "sdk_core::vemar::vemar_sdk::futopt::futopt_batch"
+ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")
+
+
+def matches(records, expected):
+    """Each record against its (level, target, message); a message ending in ": " is followed by an elapsed time."""
+    return len(records) == len(expected) and all(
+        (level, target) == (want_level, want_target) and
+        (message == want if not want.endswith(": ") else
+         message.startswith(want) and ELAPSED.fullmatch(message[len(want):]) is not None)
+        for (level, target, message), (want_level, want_target, want) in zip(records, expected))
+
+
+def test_order_action_log_lines_with_their_targets(ft):
+    order = reported(ft)
+    order_form = (f'FutOptOrder {{ oxtp: NewOrder, market_type: Future, date: "{TODAY}", buy_sell: Buy, '
+                  f'symbol: "TXFF{DIGIT}", market: "TAIMEX", price_type: Limit, price: "17500", lot: 2, '
+                  'time_in_force: ROD, order_type: New, symbol2: None, buy_sell2: None, '
+                  'user_def: "ABCDEFGHIJKL" }')
+    price_form = ('FutOptModifyPrice { txse: "00001", order_no: "A0001", date: "20250601", asty: "1", '
+                  'market_type: Future, price_type: Limit, stock_no: "FITX", new_price: Some("17550"), '
+                  'new_price_type: Some(Limit) }')
+    log = trading.ProgramLog()
+    ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
+    ft.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER_ROW]}))
+    futopt = ft.sdk.futopt
+    assert futopt.cancel_order(ft.futopt, order, True).is_success
+    assert futopt.modify_price(ft.futopt, futopt.make_modify_price_obj(order, "17550")).is_success
+    # The batch lines show the orders as given, before their user texts are cut.
+    assert futopt.batch_place_order(ft.futopt, [future_order(user_def="ABCDEFGHIJKL")]).is_success
+    assert futopt.batch_modify_price(ft.futopt, [futopt.make_modify_price_obj(order, "17550")]).is_success
+    assert futopt.batch_cancel_order(ft.futopt, [order]).is_success
+    assert futopt.batch_place_order(ft.stock, [future_order(user_def="ABCDEFGHIJKL")]).is_success is False
+    expected = [
+        ("INFO", "client", f"[cancel_order] order={ORDER_ONELINE}, is_async=true"),
+        ("INFO", "client", "[cancel_futopt_order]: "),
+        ("INFO", "client", f"[modify_price] order={price_form},is_async=false"),
+        ("INFO", "client", "[modify_futopt_price]: "),
+        ("INFO", "client", f"[batch futopt_place order] account={ACCOUNT_DEBUG}, order_array=[{order_form}]"),
+        ("INFO", BATCH_TARGET, f"[batch order] condition=[{order_form}]"),
+        ("INFO", "client", "[batch_place_futopt_order]: "),
+        ("INFO", "client", f"[batch modify price] account={ACCOUNT_DEBUG}, order_array=[{price_form}]"),
+        ("INFO", "client", "[batch_modify_futopt_price]: "),
+        ("INFO", "client", f"[batch cancel order] account={ACCOUNT_DEBUG}, order_array=[{ORDER_ONELINE}]"),
+        ("INFO", "client", "[batch_cancel_order]: "),
+    ]
+    ours = lambda seen: [r for r in seen if r[1] in ("client", BATCH_TARGET)]  # noqa: E731
+    records = ours(log.until(lambda seen: matches(ours(seen), expected)))
+    assert matches(records, expected), records

@@ -5,6 +5,7 @@ errors of arguments, accounts, dates and unreadable replies."""
 from __future__ import annotations
 
 import json
+import re
 from datetime import datetime, timedelta, timezone
 
 import pytest
@@ -535,3 +536,78 @@ def test_estimate_margin_account_kind_and_arguments(trader):
         "Query symbol require margin\n\nArgs:\n  account (Account): Query specify account\n"
         "  order_object (OrderObject): Query record market type\n\nReturns:\n"
         "  An object contains estimate margin data\n\nFor example:\n")
+
+
+# -- log lines ---------------------------------------------------------------------------------------------
+
+ACCOUNT_FORM = 'Account { branch_no: "9801", account: "1234567", account_type: "futopt", name: "測試期權" }'
+STOCK_FORM = 'Account { branch_no: "6460", account: "26", account_type: "stock", name: "測試股票" }'
+RESULT_TARGET = "sdk_core::vemar::vemar_sdk::futopt::futopt_result"
+ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")
+BATCH = {"_oxtp": 100, "date": "20250601", "comp": 9801, "sett": "1234567", "txse": "B0001"}
+
+
+@pytest.fixture
+def program_log(trader):
+    return trading.ProgramLog()
+
+
+def futopt_records(records):
+    return [r for r in records if r[1] == "client" or r[1].startswith("sdk_core::vemar::vemar_sdk::futopt")]
+
+
+def matches(records, expected):
+    """Each record against its (level, target, message); a message ending in ": " is followed by an elapsed time."""
+    return len(records) == len(expected) and all(
+        (level, target) == (want_level, want_target) and
+        (message == want if not want.endswith(": ") else
+         message.startswith(want) and ELAPSED.fullmatch(message[len(want):]) is not None)
+        for (level, target, message), (want_level, want_target, want) in zip(records, expected))
+
+
+@pytest.mark.parametrize("code, reply, call, expected", [
+    ("GetXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.get_order_results(t.futopt),
+     [("INFO", "client", f"[get_order_results] account={ACCOUNT_FORM}"), ("INFO", "client", "[order_result]: ")]),
+    ("GetXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.get_order_results_detail(t.futopt),
+     [("INFO", "client", f"[get_order_results_detail] account={ACCOUNT_FORM}"),
+      ("INFO", "client", "[order_result]: ")]),
+    ("GetXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.order_history(t.futopt, "20240101", "20240102"),
+     [("INFO", "client", f"[order_history] account={ACCOUNT_FORM}"), ("INFO", "client", "[order_history]: ")]),
+    # A refused account or date is logged by the first line alone.
+    ("GetXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.get_order_results(t.stock),
+     [("INFO", "client", f"[get_order_results] account={STOCK_FORM}")]),
+    ("GetXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.order_history(t.futopt, "20240101", "20240301"),
+     [("INFO", "client", f"[order_history] account={ACCOUNT_FORM}")]),
+    ("GetXBFTXFIL", fills_reply([]), lambda t: t.sdk.futopt.filled_history(t.futopt, FutOptMarketType.Future,
+                                                                            "20240101"),
+     [("DEBUG", RESULT_TARGET, "[get_filled]"), ("INFO", "client", "[get filled]: ")]),
+    # The round trip is logged whether the call succeeded or not.
+    ("GetXBFTXFIL", wire.error_body("查詢失敗"),
+     lambda t: t.sdk.futopt.filled_history(t.futopt, FutOptMarketType.Future, "20240101"),
+     [("DEBUG", RESULT_TARGET, "[get_filled]"), ("INFO", "client", "[get filled]: ")]),
+    ("BatXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.batch_order_lists(t.futopt),
+     [("INFO", "client", f"[batch order list] account={ACCOUNT_FORM}"), ("INFO", "client", "[batch_order_list]: ")]),
+    ("BatXBFTXOrd", orders_reply([]), lambda t: t.sdk.futopt.batch_order_lists(t.stock),
+     [("INFO", "client", f"[batch order list] account={STOCK_FORM}")]),
+    ("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [BATCH]}),
+     lambda t: t.sdk.futopt.batch_order_detail(t.futopt, t.sdk.futopt.batch_order_lists(t.futopt).data[0]),
+     [("INFO", "client", f"[batch order list] account={ACCOUNT_FORM}"), ("INFO", "client", "[batch_order_list]: "),
+      ("INFO", "client", f"[batch order detail] account={ACCOUNT_FORM}"),
+      ("INFO", "client", "[batch_order_result]: ")]),
+])
+def test_query_log_lines(trader, program_log, code, reply, call, expected):
+    trader.sim.script(code, reply)
+    call(trader)
+    records = futopt_records(program_log.until(lambda seen: matches(futopt_records(seen), expected)))
+    assert matches(records, expected), records
+
+
+def test_estimate_margin_log_lines(mapped):
+    log = trading.ProgramLog()
+    mapped.sim.script("WktXBFTXAcc", margin_reply())
+    order = futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}", lot=1, price="17500")
+    assert mapped.sdk.futopt.query_estimate_margin(mapped.futopt, order).is_success
+    expected = [("DEBUG", RESULT_TARGET, "[query estimate margin]"),
+                ("INFO", "client", "[[query estimate margin]]: ")]
+    records = futopt_records(log.until(lambda seen: matches(futopt_records(seen), expected)))
+    assert matches(records, expected), records

@@ -5,6 +5,8 @@ from __future__ import annotations
 import base64
 import json
 import os
+import re
+import time
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Any, Callable
@@ -89,6 +91,47 @@ def log_in(sim: Sim, cert: ClientCert) -> Trader:
     assert result.is_success, result.message
     by_type = {account.account_type: account for account in result.data}
     return Trader(sdk, sim, cert, by_type["stock"], by_type["futopt"])
+
+
+class ProgramLog:
+    """The records that the sessions of this process write to their program log from now on, as
+    (level, target, message). The log is process-wide (the first session places it), so it is found
+    among the files this process holds open."""
+
+    LINE = re.compile(r"^\[\S+ \S+ \S+ (ERROR|WARN|INFO|DEBUG|TRACE) (\S+)\] (.*)$", re.S)
+
+    def __init__(self) -> None:
+        self.start = len(self._records())
+
+    @staticmethod
+    def _paths() -> list[Path]:
+        paths = set()
+        for fd in os.listdir("/proc/self/fd"):
+            try:
+                target = os.readlink(f"/proc/self/fd/{fd}")
+            except OSError:
+                continue
+            if re.search(r"/program\.log\.\d{8}$", target):
+                paths.add(Path(target))
+        return sorted(paths)
+
+    def _records(self) -> list[tuple[str, str, str]]:
+        records = []
+        for path in self._paths():
+            for line in path.read_text().split("\n"):
+                if line:
+                    level, target, message = self.LINE.match(base64.b64decode(line).decode()).groups()
+                    records.append((level, target, message))
+        return records
+
+    def until(self, done: Callable[[list[tuple[str, str, str]]], bool], timeout: float = 10.0):
+        """The new records once `done(records)` holds (lines are written by the logger's own thread)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            records = self._records()[self.start:]
+            if done(records) or time.monotonic() > deadline:
+                return records
+            time.sleep(0.01)
 
 
 def _signed_text(value: Any) -> str:

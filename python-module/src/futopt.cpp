@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "futopt_frame.hpp"
 #include "vemar/vemar_sdk/futopt/futopt_batch.hpp"
 #include "vemar/vemar_sdk/futopt/order.hpp"
 
@@ -30,7 +31,7 @@ PyObject* single_result(Result<json>&& reply) {
 }
 
 PyObject* list_result(Result<json>&& reply) {
-    return action_result(std::move(reply), [](const json& body) { return FutOptOrderResult::list_from_reply(body); });
+    return action_result(std::move(reply), [](const json& body) { return core::batch_results_from_reply(body); });
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ PyObject* list_result(Result<json>&& reply) {
 PyObject* place_order(const Futopt& self, py_model::Account account, models::futopt::FutOptOrder py_order,
                       bool unblock) {
     return single_result(order_action(*self.session, "[place_futopt_order]: ", [&](Sdk& sdk) {
-        return core::place_futopt_order(sdk, py_model::to_core_account(std::move(account)), std::move(py_order), unblock);
+        return core::place_futopt_order(sdk, py_model::to_core_account(std::move(account)), std::move(py_order),
+                                        unblock);
     }));
 }
 
@@ -103,15 +105,15 @@ PyObject* batch_cancel_order(const Futopt& self, py_model::Account account, std:
 }
 
 PyObject* batch_order_lists(const Futopt& self, py_model::Account account) {
-    return custom_return(with_session(*self.session, [&](Sdk& sdk) {
-        return core::batch_order_list(sdk, py_model::to_core_account(std::move(account)));
-    }));
+    return futopt_query(self, std::move(account), [](const Sdk& sdk, auto core_account) {
+        return core::batch_order_list(sdk, std::move(core_account));
+    });
 }
 
 PyObject* batch_order_detail(const Futopt& self, py_model::Account account, models::stock::BatchResult batch) {
-    return custom_return(with_session(*self.session, [&](Sdk& sdk) {
-        return core::batch_order_result(sdk, py_model::to_core_account(std::move(account)), std::move(batch));
-    }));
+    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+        return core::batch_order_result(sdk, std::move(core_account), std::move(batch));
+    });
 }
 
 }  // namespace vemar_lyx::futopt

@@ -5,7 +5,7 @@
 #include "classes/futopt_query_records.hpp"
 #include "classes/futopt_records.hpp"
 #include "futopt.hpp"
-#include "method_frame.hpp"
+#include "futopt_frame.hpp"
 #include "vemar/vemar_sdk/futopt/futopt_result.hpp"
 #include "vemar/vemar_sdk/futopt/order_query.hpp"
 #include "vemar/vemar_sdk/futopt/symbol_conversion.hpp"
@@ -17,46 +17,39 @@ namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
 namespace futopt = vemar_sdk::futopt;
 using Sdk = vemar_sdk::Sdk;
 
-// Runs `body(sdk, core account)` under the session lock and gives its result to Python.
-template <class Body>
-PyObject* query(const Futopt& self, py_model::Account&& account, Body&& body) {
-    auto core_account = py_model::to_core_account(std::move(account));
-    return custom_return(with_session(*self.session, [&](const Sdk& sdk) { return body(sdk, core_account); }));
-}
-
 }  // namespace
 
 PyObject* get_order_results(const Futopt& self, py_model::Account account,
                             std::optional<constants::FutOptMarketType> market_type) {
-    return query(self, std::move(account), [&](const Sdk& sdk, const auto& core_account) {
+    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::order::get_order_results(sdk, core_account, market_type);
     });
 }
 
 PyObject* get_order_results_detail(const Futopt& self, py_model::Account account,
                                    std::optional<constants::FutOptMarketType> market_type) {
-    return query(self, std::move(account), [&](const Sdk& sdk, const auto& core_account) {
+    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::order::get_order_results_detail(sdk, core_account, market_type);
     });
 }
 
 PyObject* order_history(const Futopt& self, py_model::Account account, std::string start_date, std::string end_date,
                         std::optional<constants::FutOptMarketType> market_type) {
-    return query(self, std::move(account), [&](const Sdk& sdk, const auto& core_account) {
+    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::order::order_history(sdk, core_account, start_date, end_date, market_type);
     });
 }
 
 PyObject* filled_history(const Futopt& self, py_model::Account account, constants::FutOptMarketType market_type,
                          std::string start_date, std::optional<std::string> end_date) {
-    return query(self, std::move(account), [&](const Sdk& sdk, const auto& core_account) {
+    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::futopt_result::get_filled(sdk, core_account, market_type, start_date, end_date);
     });
 }
 
 PyObject* query_estimate_margin(const Futopt& self, py_model::Account account,
                                 sdk_core::vemar::models::futopt::FutOptOrder order) {
-    return query(self, std::move(account), [&](const Sdk& sdk, const auto& core_account) {
+    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::futopt_result::query_estimate_margin(sdk, core_account, std::move(order));
     });
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "vemar/models/contract/builders.hpp"
 #include "vemar/models/contract/checks.hpp"
 #include "vemar/models/contract/contract_symbol.hpp"
+#include "vemar/models/utils/dates.hpp"
 
 namespace sdk_core::vemar::models::contract {
 namespace {
@@ -81,8 +83,26 @@ TEST(ContractSymbol, ProductCodesAndForms) {
     EXPECT_EQ(to_contract_symbol("ABCZ1"), "ABCZ1");
     EXPECT_EQ(futopt_ticket_symbol("MX1C4", FutOptConditionMarketType::Option), "MX1C4");
     EXPECT_EQ(futopt_ticket_symbol("TXF99", FutOptConditionMarketType::FutureNight), "FITX99");
-    EXPECT_EQ(to_contract_symbol("TXFL0").substr(0, 4), "FITX");
-    EXPECT_EQ(to_contract_symbol("TXFL0").substr(8), "12");
+}
+
+// Futures symbols split as the orders split them: the year digit names this year or the next on
+// the local calendar; a symbol naming neither keeps its last two characters.
+TEST(ContractSymbol, FuturesExpiryOfThisYearOrTheNext) {
+    const int year = static_cast<int>(models::utils::local_date().year());
+    const auto digit = [](int y) { return std::string(1, static_cast<char>('0' + y % 10)); };
+    const std::pair<std::string, std::string> cases[] = {
+        {"TXFL" + digit(year), "FITX" + std::to_string(year) + "12"},
+        {"MXFA" + digit(year + 1), "FIMTX" + std::to_string(year + 1) + "01"},
+        {"TXFF" + digit(year + 2), "FITXF" + digit(year + 2)},
+        {"TXFM" + digit(year), "FITXM" + digit(year)},
+        {"F" + digit(year), std::to_string(year) + "06"},
+        {"ABCF" + digit(year), "ABC" + std::to_string(year) + "06"},
+        {"X", "X"},
+        {"", ""},
+    };
+    for (const auto& [symbol, contract] : cases) EXPECT_EQ(to_contract_symbol(symbol), contract) << symbol;
+    EXPECT_EQ(futopt_ticket_symbol("TXFL" + digit(year), FutOptConditionMarketType::Future),
+              "FITX" + std::to_string(year) + "12");
 }
 
 TEST(Prices, HundredthsAndTheirLimit) {

@@ -17,6 +17,7 @@
 #include "transport_test_support.hpp"
 #include "vemar/models/futopt/estimate_margin.hpp"
 #include "vemar/vemar_sdk/futopt/futopt_result.hpp"
+#include "vemar/vemar_sdk/futopt/order.hpp"
 #include "vemar/vemar_sdk/futopt/symbol_conversion.hpp"
 #include "vemar/vemar_sdk/sdk.hpp"
 
@@ -98,6 +99,72 @@ TEST_F(ConvertSymbolTest, YearsAtUtcPlus8StrikesAndSides) {
     for (const Case& c : cases) EXPECT_EQ(convert(c.expiry, c.now, c.strike, c.side), c.outcome) << c.expiry;
 }
 
+// Option strikes go out in tenths of the product's multiplier, in 32-bit float arithmetic; futures
+// roots become the product symbols; a product the maps lack is refused, leg 1 already rewritten.
+TEST_F(ConvertSymbolTest, ResolveOrderSymbols) {
+    using constants::FutOptMarketType;
+    using models::futopt::FutOptOrderRequest;
+    sdk->futures_code_map->lock()->emplace("TXF", "FITX");
+    for (const auto& [root, multiplier] : {std::pair<const char*, std::int32_t>{"TXO", 1}, {"TEO", 100},
+                                           {"TFO", 3}, {"TZO", 0}, {"TWO", -10}}) {
+        sdk->option_multiplier_map->lock()->emplace(root, multiplier);
+    }
+    const auto option = [](const char* root, std::int32_t strike, std::optional<std::string> root2 = {},
+                           std::int32_t strike2 = 0) {
+        FutOptOrderRequest request;
+        request.market_type = FutOptMarketType::OptionNight;
+        request.symbol = root;
+        request.strike_number = strike;
+        request.symbol2 = std::move(root2);
+        request.strike_number2 = strike2;
+        return request;
+    };
+    struct Case {
+        FutOptOrderRequest request;
+        const char* outcome;  // "symb stpr sesy sesp", or the error
+    };
+    const auto future = [](const char* root, std::optional<std::string> root2, FutOptMarketType market) {
+        FutOptOrderRequest request;
+        request.market_type = market;
+        request.symbol = root;
+        request.symbol2 = std::move(root2);
+        return request;
+    };
+    Case cases[] = {
+        {option("TXO", 18000), "TXO 180000 - -"},
+        {option("TEO", 5250), "TEO 525 - -"},
+        {option("TFO", 1000), "TFO 3333.3335 - -"},
+        {option("TXO", -1800, "TEO", 5), "TXO -18000 TEO 0.5"},
+        {option("TWO", 100), "TWO -100 - -"},
+        {option("TZO", 100), "Symbol Name error"},
+        {option("TXF", 100), "Symbol Name error"},
+        {option("TXO", 100, "TXY"), "Symbol Name error"},
+        {future("TXF", "TXF", FutOptMarketType::FutureNight), "FITX - FITX -"},
+        {future("TXF", "MXF", FutOptMarketType::Future), "Symbol Name error"},
+        {future("TXO", std::nullopt, FutOptMarketType::Future), "Symbol Name error"},
+        {future("TXX", "TXY", FutOptMarketType::UnSupported), "TXX - TXY -"},
+    };
+    for (Case& c : cases) {
+        auto resolved = resolve_order_symbols(*sdk, c.request);
+        const auto text = [](const std::optional<std::string>& value) { return value.value_or("-"); };
+        const std::string outcome = resolved ? c.request.symbol + " " + text(c.request.strike_price) + " " +
+                                                   text(c.request.symbol2) + " " + text(c.request.strike_price2)
+                                             : resolved.error().display();
+        EXPECT_EQ(outcome, c.outcome) << c.request.symbol;
+    }
+    // A second leg missing from the maps leaves the first one rewritten.
+    FutOptOrderRequest spread = future("TXF", "MXF", FutOptMarketType::Future);
+    EXPECT_FALSE(resolve_order_symbols(*sdk, spread));
+    EXPECT_EQ(spread.symbol, "FITX");
+}
+
+TEST(StripFiPrefix, OnePrefixCaseCounts) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"FI", ""}, {"FIFIX", "FIX"}, {"FIXY", "XY"}, {"fiXY", "fiXY"}, {"F", "F"}, {"", ""}, {"ABC", "ABC"},
+    };
+    for (const auto& [text, stripped] : cases) EXPECT_EQ(order::strip_fi_prefix(text), stripped) << text;
+}
+
 TEST(EstimateMarginFromReply, AmountsAndFailures) {
     struct Case {
         const char* reply;
@@ -140,7 +207,8 @@ TEST(FilledListFromReply, RowsOrTheirError) {
          "1 rows"},
         {R"({})", "error: 查無資料"},
         {R"([[]])", "error: 查無資料"},
-        {R"({"XBFTXFILS":"x"})", "error: 回傳格式解析失敗: 原因 invalid type: string \"x\", expected a sequence 請洽所屬營業員"},
+        {R"({"XBFTXFILS":"x"})",
+         "error: 回傳格式解析失敗: 原因 invalid type: string \"x\", expected a sequence 請洽所屬營業員"},
     };
     for (const Case& c : cases) {
         auto rows = futopt_result::filled_list_from_reply(json::parse(c.member));

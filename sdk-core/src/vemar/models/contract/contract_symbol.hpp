@@ -1,7 +1,8 @@
 #pragma once
 
 // The smart-order service's form of a futures or option symbol: the product root becomes the
-// service's product code and a futures expiry letter and year digit become "YYYYMM".
+// service's product code and a futures expiry letter and year digit become "YYYYMM", split as the
+// orders split them (the year this year or the next on the local calendar).
 
 #include <string>
 #include <string_view>

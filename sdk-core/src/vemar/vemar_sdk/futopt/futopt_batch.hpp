@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "transport/waiting_call_registry.hpp"
 #include "vemar/errors/error.hpp"
 #include "vemar/models/auth/account.hpp"
@@ -45,6 +47,10 @@ Result<std::vector<models::stock::BatchResult>> batch_order_list(const Sdk& sdk,
 
 // The order results of one batch, read as `batch_order_list` reads its list. The account sent is
 // `account`, whatever account the batch names.
+// The order results of a batch action's reply, at "/XBFTXORDS/XBFTXORDS". A reply without them
+// fails with the error its status reports, else with `EmptyTargetResponseError`.
+Result<std::vector<models::futopt::FutOptOrderResult>> batch_results_from_reply(const nlohmann::json& reply);
+
 Result<std::vector<models::futopt::FutOptOrderResult>> batch_order_result(const Sdk& sdk,
                                                                           models::auth::Account account,
                                                                           models::stock::BatchResult batch);

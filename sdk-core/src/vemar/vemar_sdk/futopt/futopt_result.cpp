@@ -1,16 +1,13 @@
 #include "vemar/vemar_sdk/futopt/futopt_result.hpp"
 
-#include <chrono>
 #include <string_view>
 #include <utility>
 
 #include "logging/log.hpp"
-#include "util/duration_text.hpp"
 #include "vemar/models/utils/reply_members.hpp"
 #include "vemar/record/read.hpp"
-#include "vemar/types/call_catalogue.hpp"
-#include "vemar/types/command.hpp"
 #include "vemar/types/futopt/requests.hpp"
+#include "vemar/vemar_sdk/futopt/frame.hpp"
 #include "vemar/vemar_sdk/futopt/order.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::futopt::futopt_result {
@@ -66,15 +63,10 @@ Result<std::vector<FutOptFilledData>> get_filled(const Sdk& sdk, const models::a
     auto dates = models::utils::normalize_date_range(start_date, end_date);
     if (!dates) return fail(std::move(dates.error()));
     VLOG_DEBUG(kTarget, "[get_filled]");
-    const auto start = std::chrono::steady_clock::now();
-    Result<nlohmann::json> reply = [&] {
-        types::futopt::DealtHistoryRequest request{market_type, std::move(*dates->start), std::move(dates->end), 0};
-        auto connector = sdk.connector->lock();
-        return connector->call_method(types::calls::futopt_dealt_history,
-                                      types::Command<types::futopt::DealtHistoryRequest>{
-                                          account, sdk.futopt_common, std::move(request), 1});
-    }();
-    VLOG_INFO("client", "[get filled]: {}", util::duration_text(std::chrono::steady_clock::now() - start));
+    auto reply = call_futopt_query(
+        sdk, types::calls::futopt_dealt_history, account,
+        types::futopt::DealtHistoryRequest{market_type, std::move(*dates->start), std::move(dates->end), 0},
+        "[get filled]: ");
     if (!reply) return fail(std::move(reply.error()));
     // A body that is not the fill reply is a broken reply, not an empty history.
     auto response = record::read<FilledDataResponse>(std::move(*reply));
@@ -91,14 +83,8 @@ Result<models::futopt::EstimateMargin> query_estimate_margin(const Sdk& sdk, con
     if (!wire_order) return fail(std::move(wire_order.error()));
     if (auto resolved = resolve_order_symbols(sdk, *wire_order); !resolved) return fail(std::move(resolved.error()));
     VLOG_DEBUG(kTarget, "[query estimate margin]");
-    const auto start = std::chrono::steady_clock::now();
-    Result<nlohmann::json> reply = [&] {
-        auto connector = sdk.connector->lock();
-        return connector->call_method(types::calls::estimate_margin,
-                                      types::Command<EstimateMarginRequest>{
-                                          account, sdk.futopt_common, margin_request(std::move(*wire_order)), 1});
-    }();
-    VLOG_INFO("client", "[[query estimate margin]]: {}", util::duration_text(std::chrono::steady_clock::now() - start));
+    auto reply = call_futopt_query(sdk, types::calls::estimate_margin, account,
+                                   margin_request(std::move(*wire_order)), "[[query estimate margin]]: ");
     if (!reply) return fail(std::move(reply.error()));
     auto margin = models::futopt::EstimateMargin::from_reply(*reply);
     if (!margin) return fail(MessageError{margin.error().display()});

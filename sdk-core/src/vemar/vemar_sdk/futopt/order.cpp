@@ -39,20 +39,7 @@ types::StockCommon common_of(const Sdk& sdk, bool unblock, std::optional<constan
     return common;
 }
 
-template <class T>
-Result<transport::PendingReply> send(const Sdk& sdk, const types::CallDescriptor& call,
-                                     types::Command<T> command) {
-    auto connector = sdk.connector->lock();
-    return connector->send_method_call(call, std::move(command));
-}
-
 }  // namespace
-
-Result<void> check_futopt_account(const Sdk& sdk, const models::auth::Account& account) {
-    if (account.account_type != "futopt") return fail(SdkError::AccountTypeError{});
-    if (!sdk.logged_in->load()) return fail(SdkError::NotLoginError{});
-    return {};
-}
 
 Result<void> resolve_order_symbols(const Sdk& sdk, FutOptOrderRequest& request) {
     switch (request.market_type) {
@@ -115,7 +102,7 @@ Result<transport::PendingReply> place_futopt_order(const Sdk& sdk, models::auth:
               record::print_oneline(order), flag_text(unblock));
     auto request = order_request(sdk, std::move(order), kTarget);
     if (!request) return fail(std::move(request.error()));
-    return send(sdk, types::calls::place_futopt_order,
+    return send_futopt_action(sdk, types::calls::place_futopt_order,
                 types::Command<FutOptOrderRequest>{std::move(account), common_of(sdk, unblock), std::move(*request),
                                                    1});
 }
@@ -136,7 +123,7 @@ Result<transport::PendingReply> cancel_order(const Sdk& sdk, models::auth::Accou
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     auto request = to_cancel_request(order);
     if (!request) return fail(std::move(request.error()));
-    return send(sdk, types::calls::cancel_futopt_order,
+    return send_futopt_action(sdk, types::calls::cancel_futopt_order,
                 types::Command<types::futopt::FutOptCancelOrderRequest>{std::move(account), common_of(sdk, unblock),
                                                                         std::move(*request), 1});
 }
@@ -146,7 +133,7 @@ Result<transport::PendingReply> modify_price(const Sdk& sdk, models::auth::Accou
     VLOG_INFO("client", "[modify_price] order={},is_async={}", record::print_oneline(change), flag_text(unblock));
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     if (auto checked = change.check(); !checked) return fail(std::move(checked.error()));
-    return send(sdk, types::calls::modify_futopt_price,
+    return send_futopt_action(sdk, types::calls::modify_futopt_price,
                 types::Command<models::futopt::FutOptModifyPrice>{
                     std::move(account), common_of(sdk, unblock, constants::Oxtp::ModifyPrice), std::move(change), 1});
 }
@@ -155,7 +142,7 @@ Result<transport::PendingReply> modify_lot(const Sdk& sdk, models::auth::Account
                                            models::futopt::FutOptModifyLot change, bool unblock) {
     VLOG_INFO("client", "[modify_lot] order={}, is_async={}", record::print_oneline(change), flag_text(unblock));
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
-    return send(sdk, types::calls::modify_quantity,
+    return send_futopt_action(sdk, types::calls::modify_quantity,
                 types::Command<models::futopt::FutOptModifyLot>{
                     std::move(account), common_of(sdk, unblock, constants::Oxtp::ModifyQuantity), std::move(change),
                     1});

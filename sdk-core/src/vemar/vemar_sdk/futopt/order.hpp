@@ -16,13 +16,10 @@
 #include "vemar/models/futopt/modify.hpp"
 #include "vemar/models/futopt/order_result.hpp"
 #include "vemar/types/futopt/requests.hpp"
+#include "vemar/vemar_sdk/futopt/frame.hpp"
 #include "vemar/vemar_sdk/sdk.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::futopt {
-
-// `AccountTypeError` unless the account is a futures and options one, then `NotLoginError` unless
-// the session is logged in.
-Result<void> check_futopt_account(const Sdk& sdk, const models::auth::Account& account);
 
 // Replaces the futures roots of a split order by the broker's product symbols, or writes the option
 // strikes in tenths of the product's multiplier ("stpr", and "sesp" for a second leg). A product

@@ -1,16 +1,12 @@
 #include "vemar/vemar_sdk/futopt/order_query.hpp"
 
-#include <chrono>
 #include <string_view>
 #include <utility>
 
 #include "logging/log.hpp"
-#include "util/duration_text.hpp"
 #include "vemar/record/print.hpp"
-#include "vemar/types/call_catalogue.hpp"
-#include "vemar/types/command.hpp"
 #include "vemar/types/futopt/requests.hpp"
-#include "vemar/vemar_sdk/futopt/order.hpp"
+#include "vemar/vemar_sdk/futopt/frame.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::futopt::order {
 namespace {
@@ -18,18 +14,10 @@ namespace {
 using models::futopt::FutOptOrderResult;
 using types::futopt::FutOptOrderResultRequest;
 
-// One "GetXBFTXOrd" call under the connector lock and its rows; the timing line is written
-// whatever the call's outcome.
+// One "GetXBFTXOrd" call and its rows.
 Result<std::vector<FutOptOrderResult>> query_orders(const Sdk& sdk, const models::auth::Account& account,
                                                     FutOptOrderResultRequest request, std::string_view timing) {
-    const auto start = std::chrono::steady_clock::now();
-    Result<nlohmann::json> reply = [&] {
-        auto connector = sdk.connector->lock();
-        return connector->call_method(types::calls::futopt_order_result,
-                                      types::Command<FutOptOrderResultRequest>{account, sdk.futopt_common,
-                                                                               std::move(request), 1});
-    }();
-    VLOG_INFO("client", "{}{}", timing, util::duration_text(std::chrono::steady_clock::now() - start));
+    auto reply = call_futopt_query(sdk, types::calls::futopt_order_result, account, std::move(request), timing);
     if (!reply) return fail(std::move(reply.error()));
     auto rows = FutOptOrderResult::list_from_reply(*reply);
     if (!rows) return fail(std::move(rows.error()));

@@ -16,11 +16,6 @@ namespace {
 using models::utils::DatePattern;
 
 // A product mapped to an empty exchange code is traded under its own symbol less one "FI".
-std::string strip_fi_prefix(std::string_view symbol) {
-    if (symbol.starts_with("FI")) symbol.remove_prefix(2);
-    return std::string(symbol);
-}
-
 std::string code_or_symbol(const std::string& code, const std::string& symbol) {
     return code.empty() ? strip_fi_prefix(symbol) : code;
 }
@@ -35,6 +30,11 @@ std::int64_t strike_number(double product) {
 }
 
 }  // namespace
+
+std::string strip_fi_prefix(std::string_view symbol) {
+    if (symbol.starts_with("FI")) symbol.remove_prefix(2);
+    return std::string(symbol);
+}
 
 Result<std::string> convert_symbol(const Sdk& sdk, const std::string& stock_symbol, const std::string& expiry_date,
                                    std::optional<double> strike_price, std::optional<constants::CallPut> call_put,
