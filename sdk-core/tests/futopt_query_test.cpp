@@ -18,6 +18,7 @@
 #include "vemar/models/futopt/estimate_margin.hpp"
 #include "vemar/vemar_sdk/futopt/futopt_result.hpp"
 #include "vemar/vemar_sdk/futopt/order.hpp"
+#include "vemar/models/futopt/symbol.hpp"
 #include "vemar/vemar_sdk/futopt/symbol_conversion.hpp"
 #include "vemar/vemar_sdk/sdk.hpp"
 
@@ -162,7 +163,9 @@ TEST(StripFiPrefix, OnePrefixCaseCounts) {
     const std::pair<std::string, std::string> cases[] = {
         {"FI", ""}, {"FIFIX", "FIX"}, {"FIXY", "XY"}, {"fiXY", "fiXY"}, {"F", "F"}, {"", ""}, {"ABC", "ABC"},
     };
-    for (const auto& [text, stripped] : cases) EXPECT_EQ(order::strip_fi_prefix(text), stripped) << text;
+    for (const auto& [text, stripped] : cases) {
+        EXPECT_EQ(sdk_core::vemar::models::futopt::strip_fi_prefix(text), stripped) << text;
+    }
 }
 
 TEST(EstimateMarginFromReply, AmountsAndFailures) {

@@ -17,4 +17,9 @@ std::expected<std::vector<FutOptSymbolMeta>, SdkError> FutOptSymbolMeta::list_fr
     return std::move(*rows);
 }
 
+std::string strip_fi_prefix(std::string_view symbol) {
+    if (symbol.starts_with("FI")) symbol.remove_prefix(2);
+    return std::string(symbol);
+}
+
 }  // namespace sdk_core::vemar::models::futopt

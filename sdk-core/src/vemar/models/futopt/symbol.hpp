@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -58,5 +59,9 @@ constexpr auto record_table(record::of<EstimateMarginInner>) {
                     field("joco500", &R::joco500, optional),
                     field("jodo500", &R::jodo500, optional));
 }
+
+// A product's symbol less one leading "FI" (case counts): how a product without an exchange code
+// of its own is known.
+std::string strip_fi_prefix(std::string_view symbol);
 
 }  // namespace sdk_core::vemar::models::futopt

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "vemar/models/futopt/symbol.hpp"
 #include "vemar/models/utils/dates.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::futopt::order {
@@ -17,7 +18,7 @@ using models::utils::DatePattern;
 
 // A product mapped to an empty exchange code is traded under its own symbol less one "FI".
 std::string code_or_symbol(const std::string& code, const std::string& symbol) {
-    return code.empty() ? strip_fi_prefix(symbol) : code;
+    return code.empty() ? models::futopt::strip_fi_prefix(symbol) : code;
 }
 
 // Truncated toward zero, saturating at the limits; not a number gives 0.
@@ -30,11 +31,6 @@ std::int64_t strike_number(double product) {
 }
 
 }  // namespace
-
-std::string strip_fi_prefix(std::string_view symbol) {
-    if (symbol.starts_with("FI")) symbol.remove_prefix(2);
-    return std::string(symbol);
-}
 
 Result<std::string> convert_symbol(const Sdk& sdk, const std::string& stock_symbol, const std::string& expiry_date,
                                    std::optional<double> strike_price, std::optional<constants::CallPut> call_put,

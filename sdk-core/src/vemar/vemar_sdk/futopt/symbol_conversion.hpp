@@ -15,9 +15,6 @@
 
 namespace sdk_core::vemar::vemar_sdk::futopt::order {
 
-// The text less its first two bytes when they are "FI" (one prefix only, case counts).
-std::string strip_fi_prefix(std::string_view symbol);
-
 // `expiry_date` is "YYYYMM" of this year or the next at UTC+8. An option symbol is built only when
 // both `strike_price` and `call_put` are given; otherwise a futures symbol, the other ignored.
 // Failures (FutOptSymbolError): ExpiryDateFormatError, ExpiryDateError, SymbolNameError when the

@@ -30,9 +30,7 @@ using constants::FutOptMarketType;
 // and of type "1" is known by its product symbol less one leading "FI".
 std::string trading_code(const FutOptSymbolMeta& row) {
     if (!row.txsy.empty() || row.type != "1") return row.txsy;
-    std::string_view symbol = row.symb;
-    if (symbol.starts_with("FI")) symbol.remove_prefix(2);
-    return std::string(symbol);
+    return models::futopt::strip_fi_prefix(row.symb);
 }
 
 std::int32_t multiplier(const FutOptSymbolMeta& row) { return row.sptp.value_or(10); }
