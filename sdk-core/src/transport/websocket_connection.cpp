@@ -50,6 +50,9 @@ constexpr auto kFirstPingDelay = std::chrono::seconds(2);
 // arithmetic in range.
 constexpr std::uint64_t kLongestPingInterval = std::uint64_t{1} << 31;
 constexpr std::string_view kClosedText = "the WebSocket connection is closed";
+// The largest incoming message taken, far above the largest real reply. A frame announcing more
+// is never allocated: the connection ends instead.
+constexpr std::uint64_t kMaxMessageSize = std::uint64_t{64} << 20;
 
 // The TCP layer of every connection. Its own type lets the connection end TCP its own way after
 // a closing handshake (see async_teardown below).
@@ -238,7 +241,7 @@ public:
         limits.idle_timeout = websocket::stream_base::none();
         limits.keep_alive_pings = false;
         ws_.set_option(limits);
-        ws_.read_message_max(0);  // no limit
+        ws_.read_message_max(kMaxMessageSize);
         ws_.auto_fragment(false);  // one frame per message
         ws_.control_callback(
             [this](websocket::frame_type kind, beast::string_view payload) { on_control(kind, payload); });
@@ -420,7 +423,10 @@ private:
             // The server's close frame has been logged when it arrived.
             if (close_received_) return finish_reading();
             VLOG_TRACE(kTarget, "received message = Err({})", error_debug(error));
-            if (is_end_of_connection(error)) {
+            if (error == websocket::error::message_too_big) {
+                VLOG_ERROR(kTarget, "WS message over {} bytes for Chrome #{}, closing the connection",
+                           kMaxMessageSize, sdk_id_debug(sdk_id_));
+            } else if (is_end_of_connection(error)) {
                 VLOG_DEBUG(kTarget, "{}", error_debug(error));
             } else {
                 VLOG_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", sdk_id_debug(sdk_id_), error.message());
