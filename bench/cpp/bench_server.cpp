@@ -22,6 +22,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -379,5 +381,7 @@ int main(int argc, char** argv) {
     guard.reset();
     io.stop();
     runner.join();
-    return 0;
+    // The sessions still open hold sockets of `io`; nothing is left to release in order.
+    std::cout.flush();
+    std::_Exit(0);
 }

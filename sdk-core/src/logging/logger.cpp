@@ -233,6 +233,9 @@ namespace {
 
 enum Output : std::uint8_t { kProgram, kClient, kNotify, kConsole, kOutputCount };
 
+// How long the writer gathers lines after a write before it writes again.
+constexpr auto kGather = std::chrono::milliseconds(1);
+
 }  // namespace
 
 // What a log site hands to the writer: the message and the time of each of its lines.
@@ -348,7 +351,12 @@ void Logger::vlog(Level level, std::string_view target, fmt::string_view format,
 
 void Logger::enqueue(Record&& record) {
     std::unique_lock lock(mutex_);
-    has_room_.wait(lock, [this] { return queue_.size() < kBacklog || direct_; });
+    if (queue_.size() >= kBacklog) {
+        lock.unlock();
+        has_work_.notify_one();  // the writer may be gathering
+        lock.lock();
+        has_room_.wait(lock, [this] { return queue_.size() < kBacklog || direct_; });
+    }
     if (direct_) {
         lock.unlock();
         std::lock_guard writing(write_mutex_);
@@ -386,6 +394,9 @@ void Logger::run() {
         lock.lock();
         done_ = upto;
         written_.notify_all();
+        // Lines logged in the next moment are gathered into the same writes; log sites do not
+        // wake the writer meanwhile, which would cost them a system call per line.
+        has_work_.wait_for(lock, kGather, [this] { return stopping_ || flushes_ > 0 || queue_.size() >= kBacklog / 2; });
     }
 }
 
@@ -394,12 +405,20 @@ bool Logger::flush(std::chrono::steady_clock::duration timeout) {
     if (direct_) return true;
     const std::uint64_t target = queued_;
     auto written = [&] { return done_ >= target || direct_; };
+    if (written()) return true;
+    ++flushes_;
+    lock.unlock();
+    has_work_.notify_one();
+    lock.lock();
     const auto now = std::chrono::steady_clock::now();
+    bool done = true;
     if (timeout >= std::chrono::steady_clock::time_point::max() - now) {
         written_.wait(lock, written);
-        return true;
+    } else {
+        done = written_.wait_until(lock, now + timeout, written);
     }
-    return written_.wait_until(lock, now + timeout, written);
+    --flushes_;
+    return done;
 }
 
 void Logger::stop(std::chrono::steady_clock::duration timeout) {

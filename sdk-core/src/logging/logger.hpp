@@ -159,6 +159,7 @@ private:
     std::vector<Record> queue_;
     std::uint64_t queued_ = 0;           // records queued so far
     std::uint64_t done_ = 0;             // records written so far
+    int flushes_ = 0;                    // flushes waiting for the writer
     bool writer_waiting_ = false;
     bool stopping_ = false;
     bool direct_ = false;                // no writer thread: log sites write themselves
