@@ -281,7 +281,8 @@ def main():
     devnull = os.open(os.devnull, os.O_WRONLY)
     os.dup2(devnull, 1)
     try:
-        report(f"{os.cpu_count()} cores, Python {sys.version.split()[0]}, {'wss' if tls else 'ws'}://, "
+        report(f"{len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, Python {sys.version.split()[0]}, "
+               f"{'wss' if tls else 'ws'}://, "
                f"vemar_lyx from {Path(vemar_lyx.__file__).parent}")
 
         sdk = vemar_lyx.CoreSDK(url=server.url(tls))

@@ -167,10 +167,11 @@ int main(int argc, char** argv) {
     cpu = cpu_seconds();
     const auto [call_median, call_p99] = timed(kRuns, call);
     const double call_client_cpu = (cpu_seconds() - cpu) / kRuns, call_server_cpu = (server.cpu() - server_cpu) / kRuns;
-    std::printf("waiting call round trip   median %7.1f us  p99 %7.1f us  CPU per call: client %5.1f us, server %5.1f us\n",
-                call_median / 1e3, call_p99 / 1e3, call_client_cpu * 1e6, call_server_cpu * 1e6);
-    std::printf("raw Beast round trip      median %7.1f us  p99 %7.1f us  CPU per call: client %5.1f us, server %5.1f us\n",
-                raw_median / 1e3, raw_p99 / 1e3, raw_client_cpu * 1e6, raw_server_cpu * 1e6);
+    constexpr const char* kLine = "median %7.1f us  p99 %7.1f us  CPU per call: client %5.1f us, server %5.1f us\n";
+    std::printf("waiting call round trip   ");
+    std::printf(kLine, call_median / 1e3, call_p99 / 1e3, call_client_cpu * 1e6, call_server_cpu * 1e6);
+    std::printf("raw Beast round trip      ");
+    std::printf(kLine, raw_median / 1e3, raw_p99 / 1e3, raw_client_cpu * 1e6, raw_server_cpu * 1e6);
     std::printf("connector / raw           %7.2fx (goal <= 1.3x)\n", call_median / raw_median);
 
     // Notifications pushed in one write, counted off the report channel.
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     server.command({{"op", "push"}, {"n", kNotifications}, {"path", kPath}});
     int received = 0;
     while (received < kNotifications) {
+        // As the Python callback thread does: a short look for the next report before sleeping.
+        report_rx.spin_for(util::kShortSpin);
         auto item = report_rx.recv_for(std::chrono::seconds(30));
         if (!item) break;
         ++received;

@@ -217,7 +217,8 @@ private:
         const auto header = nlohmann::json::parse(text.begin(), text.begin() + end, nullptr, false);
         if (!header.is_object() || !header.contains("_requestID")) return;
         const auto& id = header["_requestID"];
-        std::string oprn = header.contains("_oprn") && header["_oprn"].is_string() ? header["_oprn"].get<std::string>() : "";
+        const bool named = header.contains("_oprn") && header["_oprn"].is_string();
+        const std::string oprn = named ? header["_oprn"].get<std::string>() : "";
         nlohmann::json reply_header = {{"_requestID", id.is_string() ? id.get<std::string>() : id.dump()},
                                        {"Z", 0}, {"_code", 0}};
         if (!oprn.empty()) reply_header["_oprn"] = oprn;
@@ -242,11 +243,12 @@ private:
     }
 
     void write_next() {
-        asio::async_write(ws_.next_layer(), asio::buffer(*writes_.front()), [self = self()](error_code error, std::size_t) {
-            if (error) return self->end();
-            self->writes_.pop_front();
-            if (!self->writes_.empty()) self->write_next();
-        });
+        asio::async_write(ws_.next_layer(), asio::buffer(*writes_.front()),
+                          [self = self()](error_code error, std::size_t) {
+                              if (error) return self->end();
+                              self->writes_.pop_front();
+                              if (!self->writes_.empty()) self->write_next();
+                          });
     }
 
     void end() {

@@ -396,7 +396,8 @@ void Logger::run() {
         written_.notify_all();
         // Lines logged in the next moment are gathered into the same writes; log sites do not
         // wake the writer meanwhile, which would cost them a system call per line.
-        has_work_.wait_for(lock, kGather, [this] { return stopping_ || flushes_ > 0 || queue_.size() >= kBacklog / 2; });
+        has_work_.wait_for(lock, kGather,
+                           [this] { return stopping_ || flushes_ > 0 || queue_.size() >= kBacklog / 2; });
     }
 }
 

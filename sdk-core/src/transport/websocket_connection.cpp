@@ -262,7 +262,8 @@ public:
     vemar::Result<void> send(std::string text) override {
         auto waiter = std::make_shared<WriteWaiter>();
         const bool posted = post([self = this->shared_from_this(), text = std::move(text), waiter]() mutable {
-            self->enqueue_write(std::move(text), [waiter](vemar::Result<void> result) { waiter->complete(std::move(result)); });
+            self->enqueue_write(std::move(text),
+                                [waiter](vemar::Result<void> result) { waiter->complete(std::move(result)); });
         });
         if (!posted) return vemar::fail(failure(std::string(kClosedText)));
         if (auto result = waiter->wait_for(timeouts_.send)) return std::move(*result);
@@ -271,11 +272,13 @@ public:
     }
 
     vemar::Result<void> send_async(std::string text, std::function<void(vemar::Error)> failed) override {
-        const bool posted = post([self = this->shared_from_this(), text = std::move(text), failed = std::move(failed)]() mutable {
-            self->enqueue_write(std::move(text), [failed = std::move(failed)](vemar::Result<void> result) {
-                if (!result) failed(std::move(result.error()));
+        auto done = [failed = std::move(failed)](vemar::Result<void> result) {
+            if (!result) failed(std::move(result.error()));
+        };
+        const bool posted =
+            post([self = this->shared_from_this(), text = std::move(text), done = std::move(done)]() mutable {
+                self->enqueue_write(std::move(text), std::move(done));
             });
-        });
         if (!posted) return vemar::fail(failure(std::string(kClosedText)));
         return {};
     }
