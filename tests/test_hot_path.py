@@ -59,7 +59,7 @@ def test_a_frame_announcing_two_to_the_forty_bytes_ends_the_connection_in_order(
     assert (result.is_success, result.message, result.data) == (False, CONNECTION_CLOSED, None)
     assert events.wait_until(lambda calls: ("300", "disconnect") in calls)[-1] == ("300", "disconnect")
     wait_output(capfd, "WS message over 67108864 bytes for Chrome #None, closing the connection")
-    # The process goes on: a new login works.
+    # The connection is ended, not the process: the next test's trader logs in anew.
     trader.sim.wait_connections(0)
 
 
