@@ -1,7 +1,9 @@
-"""CoreSDK beside a plain-Python client (`websockets` + `json`), both against the same server that
-answers at once (bench/fast_server.py): a waiting call's round trip, notifications delivered into a
-Python callable, then what only the SDK has: other threads' progress while a call waits, the CPU an
-idle logged-in session uses, the import and the construction time.
+"""CoreSDK beside a plain-Python client (`websockets` + `json`), both against the same C++ server that
+answers at once (bench/cpp/bench_server, see bench/bench_server.py): a waiting call's round trip,
+notifications delivered into a Python callable, then what only the SDK has: a burst into a slow
+callable, other threads' progress while a call waits, the CPU an idle logged-in session uses, the
+import and the construction time. Run it under `taskset -c 0,1` for the figures on two cores
+(bench/run.sh runs both).
 
 The SDK logs every call at Debug level to standard output and to ./log, as it always does; its
 console lines go to /dev/null here and the figures are printed on the original standard output.
@@ -14,6 +16,7 @@ console lines go to /dev/null here and the figures are printed on the original s
 import argparse
 import asyncio
 import os
+import resource
 import ssl
 import statistics
 import subprocess
@@ -26,7 +29,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "tests"))
-from fast_server import PERSONAL_ID, SDK_PATH, FastServer  # noqa: E402
+from bench_server import PERSONAL_ID, SDK_PATH, BenchServer  # noqa: E402
 from pure_client import AsyncClient, Request, SyncClient  # noqa: E402
 from sim import make_client_p12, make_server_certs  # noqa: E402
 
@@ -35,6 +38,8 @@ import vemar_lyx  # noqa: E402
 ROUND_TRIPS = 2000
 WARM_UP = 200
 NOTIFICATIONS = 20_000
+BURST = 100_000
+SLOW_CALLABLE = 50e-6
 RUNS = 3
 DELIVERY_TIMEOUT = 120.0
 CONSTRUCTIONS = 20
@@ -132,6 +137,28 @@ def sdk_deliveries(sdk, server):
         runs.append((got.count, (got.finished_at if complete else time.perf_counter()) - started_at, got.in_order,
                      used))
     return runs
+
+
+def slow_burst(sdk, server):
+    """BURST notifications pushed at once into a callable that takes SLOW_CALLABLE each."""
+    got = Deliveries(BURST)
+
+    def on_order(message, record):
+        got.seen(record.seq_no)
+        end = time.perf_counter() + SLOW_CALLABLE
+        while time.perf_counter() < end:
+            pass
+
+    sdk.set_on_order(on_order)
+    server.prepare(BURST)
+    started_at = time.perf_counter()
+    server.push(BURST, SDK_PATH)
+    complete = got.done.wait(DELIVERY_TIMEOUT)
+    sdk.set_on_order(None)
+    seconds = (got.finished_at if complete else time.perf_counter()) - started_at
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    report(f"  {BURST:,} notifications into a callable taking {SLOW_CALLABLE * 1e6:.0f} us: {got.count:,} delivered, "
+           f"in order: {got.in_order}, in {seconds:.2f} s; peak memory of the process {peak:.0f} MiB")
 
 
 def progress_while_waiting(sdk, server):
@@ -249,12 +276,13 @@ def main():
     os.environ["SSL_CERT_FILE"] = certs.ca_file
     context = ssl.create_default_context(cafile=certs.ca_file)
     cert = make_client_p12(Path.cwd() / "client.p12", PERSONAL_ID)
-    server = FastServer(certs.cert_file, certs.key_file)
+    server = BenchServer(certs.cert_file, certs.key_file)
     server.prepare(NOTIFICATIONS)
     devnull = os.open(os.devnull, os.O_WRONLY)
     os.dup2(devnull, 1)
     try:
-        report(f"{os.cpu_count()} cores, Python {sys.version.split()[0]}, {'wss' if tls else 'ws'}://, "
+        report(f"{len(os.sched_getaffinity(0))} of {os.cpu_count()} cores, Python {sys.version.split()[0]}, "
+               f"{'wss' if tls else 'ws'}://, "
                f"vemar_lyx from {Path(vemar_lyx.__file__).parent}")
 
         sdk = vemar_lyx.CoreSDK(url=server.url(tls))
@@ -286,6 +314,7 @@ def main():
                f"(goal at least 3x: {'met' if ratio >= 3 else 'MISSED'})")
 
         report("CoreSDK alone")
+        slow_burst(sdk, server)
         progress_while_waiting(sdk, server)
         idle_cpu(args.idle)
         sdk.logout()

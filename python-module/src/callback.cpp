@@ -20,6 +20,8 @@ using binding::Ref;
 using sdk_core::vemar::Report;
 
 constexpr std::string_view kTarget = "vemar_lyx::callback";
+// Reports delivered at most under one hold of the interpreter lock.
+constexpr int kBatch = 64;
 
 // The two arguments of a delivery; null with a Python error set when one cannot be made.
 std::pair<Ref, Ref> arguments_of(Report&& report) {
@@ -75,6 +77,9 @@ void callback_loop(sdk_core::util::Receiver<Report> reports, std::shared_ptr<Cal
     interpreter_gate::leave();
 
     while (!stop->load()) {
+        // Notifications come in bursts: a short look for the next one spares the I/O thread the
+        // cost of waking this thread for each of them.
+        reports.spin_for(sdk_core::util::kShortSpin);
         auto report = reports.recv();
         if (!report) {
             VLOG_INFO(kTarget, "error: RecvError");
@@ -83,6 +88,13 @@ void callback_loop(sdk_core::util::Receiver<Report> reports, std::shared_ptr<Cal
         if (!interpreter_gate::enter()) break;
         PyEval_RestoreThread(state);
         deliver(*table, std::move(*report));
+        // Reports already queued are delivered under the same hold of the interpreter lock; other
+        // Python threads still get it while a callable runs.
+        for (int more = 1; more < kBatch && !stop->load(); ++more) {
+            auto next = reports.try_recv();
+            if (!next) break;
+            deliver(*table, std::move(*next));
+        }
         state = PyEval_SaveThread();
         interpreter_gate::leave();
     }

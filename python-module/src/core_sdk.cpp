@@ -44,6 +44,8 @@ void set(const CoreSdk& self, std::size_t slot, Ref callback) {
 CoreSdk::~CoreSdk() {
     if (stop) stop->exchange(true);
     session.reset();
+    // What the session logged is written by the time its release is over.
+    sdk_core::logging::flush_logger();
 }
 
 Stock stock_of(const CoreSdk& self) { return Stock{self.session}; }
@@ -95,7 +97,11 @@ PyObject* dma_login(const CoreSdk& self, std::string personal_id, std::string pa
 }
 
 bool logout(const CoreSdk& self) {
-    return with_session(*self.session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::auth::logout(sdk); });
+    const bool done = with_session(*self.session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::auth::logout(sdk); });
+    // What the session logged is written by the time logout returns.
+    const InterpreterReleased released;
+    sdk_core::logging::flush_logger();
+    return done;
 }
 
 PyObject* exchange_realtime_token(const CoreSdk& self) {

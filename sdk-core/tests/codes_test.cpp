@@ -231,6 +231,7 @@ std::string slurp(const fs::path& path) {
 // The messages of the program log's records, each checked to be an Info record of the converters'
 // target; a record of another level or target is returned whole, so that it fails the comparison.
 std::vector<std::string> converter_messages(const fs::path& log_dir) {
+    logging::flush_logger();  // lines are written by the logger's own thread
     std::vector<std::string> messages;
     for (const auto& entry : fs::directory_iterator(log_dir)) {
         if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;

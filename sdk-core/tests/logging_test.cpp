@@ -130,6 +130,9 @@ struct Fixture {
     Logger logger;
 };
 
+// Bounds the wait for the writer thread in these tests.
+constexpr auto kBound = std::chrono::seconds(10);
+
 std::string encoded(const std::string& line) { return util::base64_encode(line) + "\n"; }
 
 TEST(LoggingFormat, TimeShowsTheFewestExactFractionDigitsAndTheOffset) {
@@ -258,6 +261,7 @@ TEST(LoggingOutputs, EachTargetReachesItsOutputs) {
         SCOPED_TRACE(c.target);
         Fixture f(2);
         f.logger.log(Level::Info, c.target, "m {}", 7);
+        ASSERT_TRUE(f.logger.flush(kBound));
         const LocalTime time = *f.clock.now;
         const std::string plain = plain_line(time, Level::Info, "m 7") + "\n";
         EXPECT_EQ(f.file("program.log."), c.program ? encoded(program_line(time, Level::Info, c.target, "m 7")) : "");
@@ -271,6 +275,7 @@ TEST(LoggingOutputs, EachTargetReachesItsOutputs) {
 TEST(LoggingOutputs, ProgramLineDecodesToTheTargetLine) {
     Fixture f(2);
     f.logger.log(Level::Info, "client", "x");
+    ASSERT_TRUE(f.logger.flush(kBound));
     const std::string file = f.file("program.log.");
     ASSERT_TRUE(file.ends_with("\n"));
     EXPECT_EQ(util::base64_decode(file.substr(0, file.size() - 1)), "[2024-01-02 09:05:03.250 +08:00 INFO client] x");
@@ -281,6 +286,7 @@ TEST(LoggingOutputs, RecordsTheFilterDropsAreNeverFormatted) {
     int formatted = 0;
     f.logger.log(Level::Trace, "sdk_core::vemar::ws_connector", "{}", CountedArg{&formatted});
     EXPECT_EQ(formatted, 0);
+    ASSERT_TRUE(f.logger.flush(kBound));
     for (const char* prefix : {"program.log.", "client.log.", "notify.log."}) {
         EXPECT_EQ(f.file(prefix), "") << prefix;
     }
@@ -290,11 +296,13 @@ TEST(LoggingOutputs, RecordsTheFilterDropsAreNeverFormatted) {
     Fixture quiet(0);
     quiet.logger.log(Level::Info, "overly-verbose-target", "{}", CountedArg{&formatted});
     EXPECT_EQ(formatted, 0);
+    ASSERT_TRUE(quiet.logger.flush(kBound));
     EXPECT_EQ(quiet.console.text(), "");
 
     // A record written to three outputs is formatted once.
     f.logger.log(Level::Debug, "client", "{}", CountedArg{&formatted});
     EXPECT_EQ(formatted, 1);
+    ASSERT_TRUE(f.logger.flush(kBound));
     EXPECT_EQ(f.file("client.log."), plain_line(*f.clock.now, Level::Debug, "counted") + "\n");
 }
 
@@ -318,12 +326,14 @@ TEST(LoggingOutputs, FilesChangeWithTheFirstRecordAfterMidnight) {
     Logger logger(2, dir.path(), clock.clock(), console.get(), errors.get());
 
     logger.log(Level::Info, "client", "before");
+    ASSERT_TRUE(logger.flush(kBound));
     const std::string before = plain_line(*clock.now, Level::Info, "before") + "\n";
     *clock.now = at(2024, 1, 3, 0, 0, 0);
     EXPECT_TRUE(is_open_in_this_process(dir.path() / "client.log.20240102"));
     EXPECT_FALSE(fs::exists(dir.path() / "client.log.20240103"));  // no timer switches files
 
     logger.log(Level::Info, "client", "after");
+    ASSERT_TRUE(logger.flush(kBound));
     const std::string after = plain_line(*clock.now, Level::Info, "after") + "\n";
     EXPECT_EQ(slurp(dir.path() / "client.log.20240102"), "earlier\n" + before);
     EXPECT_EQ(slurp(dir.path() / "client.log.20240103"), after);
@@ -340,6 +350,7 @@ TEST(LoggingOutputs, AFileThatCannotBeOpenedLosesTheLineAndIsRetried) {
     fs::create_directory(blocked);
 
     f.logger.log(Level::Info, "client", "lost");
+    ASSERT_TRUE(f.logger.flush(kBound));
     const std::vector<std::string> reports = lines_of(f.errors.text());
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_TRUE(reports[0].starts_with("Error performing logging.")) << reports[0];
@@ -350,6 +361,7 @@ TEST(LoggingOutputs, AFileThatCannotBeOpenedLosesTheLineAndIsRetried) {
 
     fs::remove(blocked);
     f.logger.log(Level::Info, "client", "kept");
+    ASSERT_TRUE(f.logger.flush(kBound));
     EXPECT_EQ(f.file("client.log.", "20240103"), plain_line(*f.clock.now, Level::Info, "kept") + "\n");
     EXPECT_EQ(lines_of(f.errors.text()).size(), 1U);
 }
@@ -369,6 +381,7 @@ TEST(LoggingOutputs, ConcurrentLinesNeverInterleave) {
             });
         }
     }
+    ASSERT_TRUE(f.logger.flush(kBound));
     const std::string prefix = plain_line(*f.clock.now, Level::Info, "");
     const std::regex plain(std::regex_replace(prefix, std::regex(R"([\[\]\.\+])"), R"(\$&)") + R"(\d-\d+ p{300})");
     for (const std::string& text : {f.file("client.log."), f.console.text()}) {
@@ -465,6 +478,7 @@ std::string check_process_logger() {
     checks.expect(!enabled(Level::Trace), "second set-up changed the maximum level");
     VLOG_INFO("client", "[login] personal_id={}", "A123");
     log(Level::Info, "notify", "[notify] body={}", 1);
+    flush_logger();
     std::fflush(stdout);
 
     const std::string time = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})? [+-]\d\d:\d\d(:\d\d)?)";

@@ -1227,6 +1227,7 @@ std::string slurp(const fs::path& path) {
 // The messages of the program log's records, each checked to be an Info record of `target`; a
 // record of another level or target is returned whole, so that it fails the comparison.
 std::vector<std::string> info_messages(const fs::path& log_dir, const std::string& target) {
+    logging::flush_logger();  // lines are written by the logger's own thread
     std::vector<std::string> messages;
     for (const auto& entry : fs::directory_iterator(log_dir)) {
         if (entry.path().filename().string().rfind("program.log.", 0) != 0) continue;

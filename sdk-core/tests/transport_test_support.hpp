@@ -402,8 +402,9 @@ public:
         if (!logging::setup_logger(3)) std::abort();
     }
 
-    // The lines of `target` written so far.
+    // The lines of `target` logged so far.
     std::vector<LogLine> lines(std::string_view target) const {
+        logging::flush_logger();  // lines are written by the logger's own thread
         std::vector<LogLine> out;
         for (const auto& entry : fs::directory_iterator(dir_.path() / "log")) {
             if (!entry.path().filename().string().starts_with("program.log.")) continue;

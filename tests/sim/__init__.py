@@ -45,7 +45,8 @@ Server actions (every open connection, or `conn=<id>`; ids count 1, 2, ... per r
     sim.push_system(body)
     sim.silent(True)      no replies, no pongs, no answer to a close frame; silent(False) resumes
     sim.drop(close_frame=True)   closing handshake; close_frame=False aborts the TCP connection
-    sim.hostile(kind, call_id="0")   "binary", "invalid_utf8", "truncated_json", "header_only", "large"
+    sim.hostile(kind, call_id="0")   "binary", "invalid_utf8", "truncated_json", "header_only", "large",
+                                     "oversized"
     sim.connections(), sim.connection_ids(), sim.wait_connections(n)
     sim.reset()           abort every connection, forget scripts, frames and silence
 """

@@ -255,6 +255,8 @@ class Simulator:
         for conn in conns:
             if frame_type == "binary":
                 await self.send(conn, payload)
+            elif frame_type == "raw":
+                conn.transport.write(payload)
             else:
                 # Written as one frame straight to the transport: the protocol layer would refuse a
                 # text that is no UTF-8.

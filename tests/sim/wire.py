@@ -29,7 +29,7 @@ DEFAULT_MEMBERS: dict[str, dict[str, Any]] = {
     "GetNFOMacomExt": {"NFOMACOMS": {"NFOMACOMS": []}},
 }
 
-HOSTILE_KINDS = ("binary", "invalid_utf8", "truncated_json", "header_only", "large")
+HOSTILE_KINDS = ("binary", "invalid_utf8", "truncated_json", "header_only", "large", "oversized")
 DEFAULT_LARGE_SIZE = 5 * 1024 * 1024
 
 
@@ -160,13 +160,15 @@ def encode_frame(opcode: int, payload: bytes, fin: bool = True) -> bytes:
 
 
 def hostile_payload(kind: str, call_id: str = "0", size: int = DEFAULT_LARGE_SIZE) -> tuple[str, bytes]:
-    """The frame type ("text" or "binary") and payload of a hostile message.
+    """The frame type ("text", "binary", or "raw" for bytes written as they are) and payload of a
+    hostile message.
 
     - binary:         a binary message holding a notification with a byte that is no UTF-8
     - invalid_utf8:   a text frame whose payload is no valid UTF-8
     - truncated_json: a reply header for `call_id` followed by a body cut off in the middle
     - header_only:    a reply header for `call_id` and nothing after it
     - large:          a reply for `call_id` with a passing "TAStatus", padded to `size` bytes
+    - oversized:      the header of a text frame announcing 2**40 bytes, then the first few of them
     """
     if kind == "binary":
         return "binary", dumps(notification_header("sim.binary.NOTICE")).encode() + b'{"note":"\xff"}'
@@ -180,4 +182,6 @@ def hostile_payload(kind: str, call_id: str = "0", size: int = DEFAULT_LARGE_SIZ
         head = reply_text(call_id, ok_body(pad=""))
         pad = "x" * max(0, size - len(head.encode()))
         return "text", reply_text(call_id, ok_body(pad=pad)).encode()
+    if kind == "oversized":
+        return "raw", bytes([0x81, 127]) + (1 << 40).to_bytes(8, "big") + dumps(reply_header(call_id)).encode()
     raise ValueError(f"unknown hostile kind {kind!r}; one of {', '.join(HOSTILE_KINDS)}")

@@ -1,5 +1,7 @@
 #include "logging/log.hpp"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -12,6 +14,16 @@ namespace {
 
 // The installed logger is never destroyed: detached threads may log until the process ends.
 std::atomic<Logger*> installed{nullptr};
+
+// Bounds a wait for lines to be written, should an output be stuck (standard output into a full
+// pipe nobody reads).
+constexpr auto kFlushBound = std::chrono::seconds(5);
+
+// At the end of the process the queued lines are written and the writer thread ends; records of
+// threads still running then are written by those threads themselves.
+void write_all_at_exit() {
+    if (Logger* logger = installed.load(std::memory_order_acquire)) logger->stop(kFlushBound);
+}
 
 }  // namespace
 
@@ -35,7 +47,12 @@ std::expected<void, std::string> setup_logger(std::uint64_t mode) {
         return std::unexpected(std::string("a logger is already installed"));
     }
     detail::max_level.store(static_cast<std::uint8_t>(logger.release()->max_level()), std::memory_order_release);
+    std::atexit(write_all_at_exit);
     return {};
+}
+
+void flush_logger() {
+    if (Logger* logger = installed.load(std::memory_order_acquire)) logger->flush(kFlushBound);
 }
 
 }  // namespace sdk_core::logging

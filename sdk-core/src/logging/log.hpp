@@ -54,7 +54,13 @@ void log(Level level, std::string_view target, fmt::format_string<Args...> forma
 // opens the three daily files there and writes to them and to standard output from then on.
 // Fails with the operating system's error text when the directory cannot be created, or when a
 // logger is already installed (that one stays in place).
+// Lines are written by the logger's writer thread; what is still queued at the normal end of the
+// process is written first.
 std::expected<void, std::string> setup_logger(std::uint64_t mode);
+
+// Waits until every line logged so far by the installed logger is written (at most a few
+// seconds, in case an output is stuck); at once when no logger is installed.
+void flush_logger();
 
 }  // namespace sdk_core::logging
 

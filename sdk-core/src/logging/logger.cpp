@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -67,17 +70,45 @@ void follow_zone_changes() {
     last.done = true;
 }
 
+// The offset from UTC of the local time at `seconds` since the epoch.
+std::chrono::seconds offset_at(std::time_t seconds) {
+    follow_zone_changes();
+    std::tm broken{};
+    return std::chrono::seconds{::localtime_r(&seconds, &broken) ? broken.tm_gmtoff : 0};
+}
+
+LocalTime local_at(std::chrono::system_clock::time_point now, std::chrono::seconds offset) {
+    using namespace std::chrono;
+    return {local_time<nanoseconds>{duration_cast<nanoseconds>(now.time_since_epoch()) + offset}, offset};
+}
+
 }  // namespace
 
 LocalTime local_now() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = floor<std::chrono::seconds>(now).time_since_epoch().count();
-    follow_zone_changes();
-    std::tm broken{};
-    const std::chrono::seconds offset{::localtime_r(&seconds, &broken) ? broken.tm_gmtoff : 0};
-    return {local_time<nanoseconds>{duration_cast<nanoseconds>(now.time_since_epoch()) + offset},
-            offset};
+    const auto now = std::chrono::system_clock::now();
+    return local_at(now, offset_at(std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count()));
+}
+
+LocalTime recent_local_now() {
+    // The second of UTC and its offset in one word: second << 18 | (offset + 2^17). Offsets stay
+    // within +-26 hours, well inside 2^17 seconds; 0 means nothing is known yet.
+    constexpr int kOffsetBits = 18;
+    constexpr std::int64_t kBias = std::int64_t{1} << (kOffsetBits - 1);
+    static std::atomic<std::uint64_t> known{0};
+    const auto now = std::chrono::system_clock::now();
+    const std::int64_t second = std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
+    const std::uint64_t seen = known.load(std::memory_order_relaxed);
+    if (seen != 0 && static_cast<std::int64_t>(seen >> kOffsetBits) == second) {
+        const std::int64_t offset = static_cast<std::int64_t>(seen & ((std::uint64_t{1} << kOffsetBits) - 1)) - kBias;
+        return local_at(now, std::chrono::seconds(offset));
+    }
+    const std::chrono::seconds offset = offset_at(second);
+    if (second > 0) {
+        known.store(static_cast<std::uint64_t>(second) << kOffsetBits |
+                        static_cast<std::uint64_t>(offset.count() + kBias),
+                    std::memory_order_relaxed);
+    }
+    return local_at(now, offset);
 }
 
 std::string_view level_name(Level level) {
@@ -159,9 +190,9 @@ bool LevelFilter::allows(Level level, std::string_view target) const {
     return level <= limit;
 }
 
-DailyFile::DailyFile(std::filesystem::path dir, std::string prefix, Clock clock, std::FILE* errors)
-    : dir_(std::move(dir)), prefix_(std::move(prefix)), clock_(std::move(clock)), errors_(errors) {
-    open(file_date(clock_()));
+DailyFile::DailyFile(std::filesystem::path dir, std::string prefix, const std::string& date, std::FILE* errors)
+    : dir_(std::move(dir)), prefix_(std::move(prefix)), errors_(errors) {
+    open(date);
 }
 
 DailyFile::~DailyFile() { close(); }
@@ -182,9 +213,7 @@ void DailyFile::close() {
     }
 }
 
-void DailyFile::write(std::string_view line) {
-    std::lock_guard lock(mutex_);
-    const std::string date = file_date(clock_());
+void DailyFile::write(const std::string& date, std::string_view lines) {
     if (fd_ < 0 || date != date_) {
         close();
         if (const int error = open(date); error != 0) {
@@ -193,22 +222,111 @@ void DailyFile::write(std::string_view line) {
             return;
         }
     }
-    if (const int error = write_all(fd_, line); error != 0) {
+    if (const int error = write_all(fd_, lines); error != 0) {
         report_failure(errors_, fmt::format("Cannot write {}: {}", (dir_ / (prefix_ + date_)).string(),
                                             os_error_text(error)));
         close();
     }
 }
 
+namespace {
+
+enum Output : std::uint8_t { kProgram, kClient, kNotify, kConsole, kOutputCount };
+
+// How long the writer gathers lines after a write before it writes again.
+constexpr auto kGather = std::chrono::milliseconds(1);
+
+}  // namespace
+
+// What a log site hands to the writer: the message and the time of each of its lines.
+struct Logger::Record {
+    Level level;
+    std::uint8_t outputs;  // bit i set: the line of Output i is written
+    std::string target;
+    std::string message;
+    std::array<LocalTime, kOutputCount> times;
+};
+
+// The four outputs and the buffers their lines are gathered in; used by one thread at a time.
+class Logger::Outputs {
+public:
+    Outputs(const std::filesystem::path& dir, const std::string& today, std::FILE* console, std::FILE* errors)
+        : console_(console),
+          errors_(errors),
+          files_{DailyFile(dir, "program.log.", today, errors), DailyFile(dir, "client.log.", today, errors),
+                 DailyFile(dir, "notify.log.", today, errors)} {}
+
+    // Writes the lines of `records` in order: each file once per run of lines of one date, the
+    // console once.
+    void write(std::span<const Record> records) {
+        for (const Record& record : records) {
+            try {
+                for (const Output output : {kProgram, kClient, kNotify}) {
+                    if (record.outputs & (1U << output)) add_file_line(output, record);
+                }
+                if (record.outputs & (1U << kConsole)) {
+                    console_text_ += plain_line(record.times[kConsole], record.level, record.message);
+                    console_text_ += '\n';
+                }
+            } catch (const std::exception& error) {
+                report_failure(errors_, error.what());
+            }
+        }
+        for (std::size_t file = 0; file < files_.size(); ++file) write_file(file);
+        write_console();
+    }
+
+private:
+    void add_file_line(Output output, const Record& record) {
+        const LocalTime& time = record.times[output];
+        std::string date = file_date(time);
+        if (date != dates_[output]) {
+            write_file(output);
+            dates_[output] = std::move(date);
+        }
+        std::string& text = texts_[output];
+        if (output == kProgram) {
+            text += util::base64_encode(program_line(time, record.level, record.target, record.message));
+        } else {
+            text += plain_line(time, record.level, record.message);
+        }
+        text += '\n';
+    }
+
+    void write_file(std::size_t file) {
+        if (texts_[file].empty()) return;
+        files_[file].write(dates_[file], texts_[file]);
+        texts_[file].clear();
+    }
+
+    void write_console() {
+        if (console_text_.empty()) return;
+        if (std::fwrite(console_text_.data(), 1, console_text_.size(), console_) != console_text_.size() ||
+            std::fflush(console_) != 0) {
+            const int error = errno;
+            std::clearerr(console_);
+            report_failure(errors_, fmt::format("Cannot write to standard output: {}", os_error_text(error)));
+        }
+        console_text_.clear();
+    }
+
+    std::FILE* console_;
+    std::FILE* errors_;
+    std::array<DailyFile, 3> files_;
+    std::array<std::string, 3> texts_;
+    std::array<std::string, 3> dates_;
+    std::string console_text_;
+};
+
 Logger::Logger(std::uint64_t mode, std::filesystem::path log_dir, Clock clock, std::FILE* console,
                std::FILE* errors)
     : filter_(mode),
       clock_(std::move(clock)),
-      console_(console),
       errors_(errors),
-      program_(log_dir, "program.log.", clock_, errors),
-      client_(log_dir, "client.log.", clock_, errors),
-      notify_(log_dir, "notify.log.", clock_, errors) {}
+      outputs_(std::make_unique<Outputs>(log_dir, file_date(clock_()), console, errors)),
+      writer_([this] { run(); }) {}
+
+Logger::~Logger() { stop(std::chrono::steady_clock::duration::max()); }
 
 void Logger::vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args) {
     if (!filter_.allows(level, target)) {
@@ -216,28 +334,113 @@ void Logger::vlog(Level level, std::string_view target, fmt::string_view format,
     }
     // A log site must never fail because of its record: a formatter that throws loses the record.
     try {
-        const std::string message = fmt::vformat(format, args);
-        if (target != kNotifyTarget) {
-            program_.write(util::base64_encode(program_line(clock_(), level, target, message)) + '\n');
-        }
-        if (target == kClientTarget) {
-            client_.write(plain_line(clock_(), level, message) + '\n');
-        }
-        if (target == kNotifyTarget) {
-            notify_.write(plain_line(clock_(), level, message) + '\n');
-        }
-        write_console(plain_line(clock_(), level, message) + '\n');
+        Record record{level, 0, std::string(target), fmt::vformat(format, args), {}};
+        auto add = [&](Output output) {
+            record.outputs |= static_cast<std::uint8_t>(1U << output);
+            record.times[output] = clock_();
+        };
+        if (target != kNotifyTarget) add(kProgram);
+        if (target == kClientTarget) add(kClient);
+        if (target == kNotifyTarget) add(kNotify);
+        add(kConsole);
+        enqueue(std::move(record));
     } catch (const std::exception& error) {
         report_failure(errors_, error.what());
     }
 }
 
-void Logger::write_console(std::string_view line) {
-    std::lock_guard lock(console_mutex_);
-    if (std::fwrite(line.data(), 1, line.size(), console_) != line.size() || std::fflush(console_) != 0) {
-        const int error = errno;
-        std::clearerr(console_);
-        report_failure(errors_, fmt::format("Cannot write to standard output: {}", os_error_text(error)));
+void Logger::enqueue(Record&& record) {
+    std::unique_lock lock(mutex_);
+    if (queue_.size() >= kBacklog) {
+        lock.unlock();
+        has_work_.notify_one();  // the writer may be gathering
+        lock.lock();
+        has_room_.wait(lock, [this] { return queue_.size() < kBacklog || direct_; });
+    }
+    if (direct_) {
+        lock.unlock();
+        std::lock_guard writing(write_mutex_);
+        outputs_->write(std::span<const Record>(&record, 1));
+        return;
+    }
+    queue_.push_back(std::move(record));
+    ++queued_;
+    const bool wake = writer_waiting_;
+    writer_waiting_ = false;
+    lock.unlock();
+    if (wake) has_work_.notify_one();
+}
+
+void Logger::run() {
+    std::vector<Record> batch;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (queue_.empty()) {
+            if (stopping_) break;
+            writer_waiting_ = true;
+            has_work_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            writer_waiting_ = false;
+            continue;
+        }
+        batch.swap(queue_);
+        const std::uint64_t upto = queued_;
+        lock.unlock();
+        has_room_.notify_all();
+        {
+            std::lock_guard writing(write_mutex_);
+            outputs_->write(batch);
+        }
+        batch.clear();
+        lock.lock();
+        done_ = upto;
+        written_.notify_all();
+        // Lines logged in the next moment are gathered into the same writes; log sites do not
+        // wake the writer meanwhile, which would cost them a system call per line.
+        has_work_.wait_for(lock, kGather,
+                           [this] { return stopping_ || flushes_ > 0 || queue_.size() >= kBacklog / 2; });
+    }
+}
+
+bool Logger::flush(std::chrono::steady_clock::duration timeout) {
+    std::unique_lock lock(mutex_);
+    if (direct_) return true;
+    const std::uint64_t target = queued_;
+    auto written = [&] { return done_ >= target || direct_; };
+    if (written()) return true;
+    ++flushes_;
+    lock.unlock();
+    has_work_.notify_one();
+    lock.lock();
+    const auto now = std::chrono::steady_clock::now();
+    bool done = true;
+    if (timeout >= std::chrono::steady_clock::time_point::max() - now) {
+        written_.wait(lock, written);
+    } else {
+        done = written_.wait_until(lock, now + timeout, written);
+    }
+    --flushes_;
+    return done;
+}
+
+void Logger::stop(std::chrono::steady_clock::duration timeout) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+    }
+    has_work_.notify_one();
+    // The writer ends once the queue is empty; one stuck on an output is left behind.
+    const bool drained = flush(timeout);
+    {
+        std::lock_guard lock(mutex_);
+        direct_ = true;
+    }
+    has_room_.notify_all();
+    written_.notify_all();
+    if (drained) {
+        writer_.join();
+    } else {
+        writer_.detach();
     }
 }
 

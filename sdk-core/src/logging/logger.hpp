@@ -5,14 +5,18 @@
 // that a logger can be built with its own directory, clock and streams.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -31,6 +35,10 @@ using Clock = std::function<LocalTime()>;
 // Now, in the zone of the TZ environment variable (read again whenever it changes) or the
 // system's (read once).
 LocalTime local_now();
+
+// Now, in the zone local_now gives; the zone is looked up at most once per second of UTC (a zone's
+// offset changes only on whole seconds), so a change of TZ shows within a second.
+LocalTime recent_local_now();
 
 std::string_view level_name(Level level);
 
@@ -65,18 +73,19 @@ private:
 };
 
 // A daily file "<dir>/<prefix><YYYYMMDD>", opened for appending and created when missing. The
-// file changes with the first line written after local midnight (no timer). A file that cannot
-// be opened or written loses the line, reports on `errors`, and is opened again for the next one.
+// file changes with the first line of a new local date (no timer). A file that cannot be opened
+// or written loses the lines, reports on `errors`, and is opened again for the next ones. Used
+// by one thread at a time.
 class DailyFile {
 public:
-    // Opens today's file at once; a failure here is silent, the first line tries again.
-    DailyFile(std::filesystem::path dir, std::string prefix, Clock clock, std::FILE* errors);
+    // Opens the file of `date` at once; a failure here is silent, the first line tries again.
+    DailyFile(std::filesystem::path dir, std::string prefix, const std::string& date, std::FILE* errors);
     ~DailyFile();
     DailyFile(const DailyFile&) = delete;
     DailyFile& operator=(const DailyFile&) = delete;
 
-    // `line` ends with its line feed.
-    void write(std::string_view line);
+    // Lines of the local date `date` ("YYYYMMDD"), each with its line feed.
+    void write(const std::string& date, std::string_view lines);
 
 private:
     int open(const std::string& date);  // 0, or the errno of the failed open
@@ -84,9 +93,7 @@ private:
 
     std::filesystem::path dir_;
     std::string prefix_;
-    Clock clock_;
     std::FILE* errors_;
-    std::mutex mutex_;
     int fd_ = -1;
     std::string date_;  // the date of the open file
 };
@@ -94,12 +101,24 @@ private:
 // Routes each record that passes the level filter to four outputs: the program log (every target
 // but "notify", each line base64-encoded), the client log (target "client"), the notify log
 // (target "notify") and the console (every record). Targets compare exactly and in full.
+//
+// A log site never waits on a file or the console: it formats the message, takes the time of
+// each of its lines and queues the record; a writer thread of the logger turns records into lines
+// and writes them, each output's lines in the order their records were queued, usually within a
+// millisecond. Nothing is dropped: when the backlog is full, a log site waits for room.
 class Logger {
 public:
+    // Records the backlog holds before a log site waits for room.
+    static constexpr std::size_t kBacklog = 1 << 16;
+
     // The daily files go to `log_dir`, which must exist; `console` plays standard output and
-    // `errors` standard error.
-    Logger(std::uint64_t mode, std::filesystem::path log_dir, Clock clock = local_now,
+    // `errors` standard error. Starts the writer thread.
+    Logger(std::uint64_t mode, std::filesystem::path log_dir, Clock clock = recent_local_now,
            std::FILE* console = stdout, std::FILE* errors = stderr);
+    // Writes every queued line, then ends the writer thread.
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
 
     Level max_level() const { return filter_.max_level(); }
 
@@ -110,20 +129,42 @@ public:
     }
 
     // The message is formatted once, and only when the level filter lets the record through;
-    // each output then takes the time anew and formats its own line.
+    // each output's line takes the time anew, here, before the record is queued.
     void vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
 
+    // Waits until every line queued before the call is written, at most `timeout`; true if so.
+    bool flush(std::chrono::steady_clock::duration timeout);
+
+    // Writes every queued line (waiting at most `timeout`) and ends the writer thread; from then
+    // on each record is written by the thread that logs it. For the end of the process, after
+    // which no writer thread may run.
+    void stop(std::chrono::steady_clock::duration timeout);
+
 private:
-    void write_console(std::string_view line);
+    struct Record;
+    class Outputs;
+
+    void enqueue(Record&& record);
+    void run();
 
     LevelFilter filter_;
     Clock clock_;
-    std::FILE* console_;
     std::FILE* errors_;
-    std::mutex console_mutex_;
-    DailyFile program_;
-    DailyFile client_;
-    DailyFile notify_;
+    std::unique_ptr<Outputs> outputs_;
+
+    std::mutex mutex_;
+    std::condition_variable has_work_;   // the writer waits for records
+    std::condition_variable has_room_;   // log sites wait for room in the backlog
+    std::condition_variable written_;    // flushes wait for their lines
+    std::vector<Record> queue_;
+    std::uint64_t queued_ = 0;           // records queued so far
+    std::uint64_t done_ = 0;             // records written so far
+    int flushes_ = 0;                    // flushes waiting for the writer
+    bool writer_waiting_ = false;
+    bool stopping_ = false;
+    bool direct_ = false;                // no writer thread: log sites write themselves
+    std::mutex write_mutex_;             // held while the outputs are written; after mutex_
+    std::thread writer_;
 };
 
 }  // namespace sdk_core::logging

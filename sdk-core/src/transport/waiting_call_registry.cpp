@@ -82,9 +82,6 @@ Reply wait_for_reply(std::chrono::steady_clock::duration timeout, const PendingR
     // The wait ends one clock tick after `timeout`, so that an elapsed time equal to it is not
     // yet a time-out; a deadline past the clock's range means no deadline.
     timeout = std::max(timeout, Clock::duration::zero());
-    // A reply usually follows its request within microseconds: spin for it before sleeping, but
-    // never past the time-out.
-    pending.spin_for(std::min<Clock::duration>(util::kShortSpin, timeout));
     auto item = timeout < Clock::time_point::max() - start ? pending.recv_until(start + timeout + Clock::duration(1))
                                                            : pending.recv();
     if (item) return std::move(*item);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -28,7 +29,6 @@
 
 #include "logging/log.hpp"
 #include "transport/utf8_lossy.hpp"
-#include "util/channel.hpp"
 #include "vemar/record/text_form.hpp"
 
 namespace sdk_core::transport {
@@ -50,6 +50,9 @@ constexpr auto kFirstPingDelay = std::chrono::seconds(2);
 // arithmetic in range.
 constexpr std::uint64_t kLongestPingInterval = std::uint64_t{1} << 31;
 constexpr std::string_view kClosedText = "the WebSocket connection is closed";
+// The largest incoming message taken, far above the largest real reply. A frame announcing more
+// is never allocated: the connection ends instead.
+constexpr std::uint64_t kMaxMessageSize = std::uint64_t{64} << 20;
 
 // The TCP layer of every connection. Its own type lets the connection end TCP its own way after
 // a closing handshake (see async_teardown below).
@@ -144,16 +147,12 @@ public:
         {
             std::lock_guard lock(mutex_);
             result_ = std::move(result);
-            done_.store(true, std::memory_order_release);
         }
         changed_.notify_all();
     }
 
-    // The result, or nothing when it did not come within `timeout`. A frame is usually written
-    // within microseconds of the hand-over, sooner than a sleeping thread could be woken.
+    // The result, or nothing when it did not come within `timeout`.
     std::optional<vemar::Result<void>> wait_for(std::chrono::milliseconds timeout) {
-        util::spin_wait(std::min<std::chrono::steady_clock::duration>(util::kShortSpin, timeout),
-                        [this] { return done_.load(std::memory_order_acquire); });
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, timeout, [this] { return result_.has_value(); })) return std::nullopt;
         return std::move(result_);
@@ -163,12 +162,14 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<vemar::Result<void>> result_;
-    std::atomic<bool> done_{false};
 };
+
+// Told on the I/O thread how the write of its frame ended.
+using WriteDone = std::function<void(vemar::Result<void>)>;
 
 struct PendingWrite {
     std::string text;
-    std::shared_ptr<WriteWaiter> waiter;
+    WriteDone done;
 };
 
 struct Redirect {
@@ -188,6 +189,7 @@ public:
     virtual vemar::Result<void> start(std::optional<std::uint32_t> sdk_id, std::shared_ptr<IncomingSink> sink,
                                       std::uint64_t pong_inteval, std::int64_t missed_count) = 0;
     virtual vemar::Result<void> send(std::string text) = 0;
+    virtual vemar::Result<void> send_async(std::string text, std::function<void(vemar::Error)> failed) = 0;
     virtual void shutdown() = 0;
     virtual void watch_quiet(std::chrono::steady_clock::duration after) = 0;
 };
@@ -238,7 +240,7 @@ public:
         limits.idle_timeout = websocket::stream_base::none();
         limits.keep_alive_pings = false;
         ws_.set_option(limits);
-        ws_.read_message_max(0);  // no limit
+        ws_.read_message_max(kMaxMessageSize);
         ws_.auto_fragment(false);  // one frame per message
         ws_.control_callback(
             [this](websocket::frame_type kind, beast::string_view payload) { on_control(kind, payload); });
@@ -260,15 +262,25 @@ public:
     vemar::Result<void> send(std::string text) override {
         auto waiter = std::make_shared<WriteWaiter>();
         const bool posted = post([self = this->shared_from_this(), text = std::move(text), waiter]() mutable {
-            self->enqueue_write(std::move(text), std::move(waiter));
+            self->enqueue_write(std::move(text),
+                                [waiter](vemar::Result<void> result) { waiter->complete(std::move(result)); });
         });
         if (!posted) return vemar::fail(failure(std::string(kClosedText)));
         if (auto result = waiter->wait_for(timeouts_.send)) return std::move(*result);
-        // A write that cannot finish means the peer stopped reading: cut the socket off so that
-        // the read side ends the connection in order.
-        post([self = this->shared_from_this()] { beast::get_lowest_layer(self->ws_).close(); });
-        return vemar::fail(
-            failure("sending on the WebSocket timed out after " + std::to_string(timeouts_.send.count()) + " ms"));
+        // The I/O thread cuts the socket off at the same time.
+        return vemar::fail(failure(send_timeout_text()));
+    }
+
+    vemar::Result<void> send_async(std::string text, std::function<void(vemar::Error)> failed) override {
+        auto done = [failed = std::move(failed)](vemar::Result<void> result) {
+            if (!result) failed(std::move(result.error()));
+        };
+        const bool posted =
+            post([self = this->shared_from_this(), text = std::move(text), done = std::move(done)]() mutable {
+                self->enqueue_write(std::move(text), std::move(done));
+            });
+        if (!posted) return vemar::fail(failure(std::string(kClosedText)));
+        return {};
     }
 
     void shutdown() override {
@@ -281,6 +293,10 @@ public:
     }
 
 private:
+    std::string send_timeout_text() const {
+        return "sending on the WebSocket timed out after " + std::to_string(timeouts_.send.count()) + " ms";
+    }
+
     Ws make_stream() {
         if constexpr (kTls) {
             return Ws(ioc_, *tls_);
@@ -306,7 +322,7 @@ private:
                   missed_count_);
         ping_timer_.expires_after(kFirstPingDelay);
         ping_timer_.async_wait([self = this->shared_from_this()](error_code) { self->ping_cycle(); });
-        serve();
+        ioc_.run();
         {
             std::lock_guard lock(post_mutex_);
             io_done_ = true;
@@ -314,20 +330,6 @@ private:
         // Handlers posted between the end of the run above and closing the gate.
         ioc_.restart();
         ioc_.run();
-    }
-
-    // Runs handlers until no work is left. Right after a write the thread keeps looking for
-    // ready work instead of sleeping in the reactor, for a bounded time: the reply to a request
-    // comes within microseconds, and being woken costs more than that.
-    void serve() {
-        for (;;) {
-            if (std::chrono::steady_clock::now() < spin_until_) {
-                if (ioc_.poll() == 0) std::this_thread::yield();
-            } else {
-                ioc_.run_one();
-            }
-            if (ioc_.stopped()) return;
-        }
     }
 
     // ---- opening ----
@@ -420,7 +422,10 @@ private:
             // The server's close frame has been logged when it arrived.
             if (close_received_) return finish_reading();
             VLOG_TRACE(kTarget, "received message = Err({})", error_debug(error));
-            if (is_end_of_connection(error)) {
+            if (error == websocket::error::message_too_big) {
+                VLOG_ERROR(kTarget, "WS message over {} bytes for Chrome #{}, closing the connection",
+                           kMaxMessageSize, sdk_id_debug(sdk_id_));
+            } else if (is_end_of_connection(error)) {
                 VLOG_DEBUG(kTarget, "{}", error_debug(error));
             } else {
                 VLOG_DEBUG(kTarget, "WS IO Error for Chrome #{}: {}", sdk_id_debug(sdk_id_), error.message());
@@ -525,9 +530,9 @@ private:
     // No frame may follow a close frame, ours or the one the stream sends back to the server's.
     bool closing() const { return close_started_ || close_received_ || read_finished_; }
 
-    void enqueue_write(std::string text, std::shared_ptr<WriteWaiter> waiter) {
-        if (closing()) return waiter->complete(vemar::fail(failure(std::string(kClosedText))));
-        writes_.push_back(PendingWrite{std::move(text), std::move(waiter)});
+    void enqueue_write(std::string text, WriteDone done) {
+        if (closing()) return done(vemar::fail(failure(std::string(kClosedText))));
+        writes_.push_back(PendingWrite{std::move(text), std::move(done)});
         if (!writing_) write_next();
     }
 
@@ -535,17 +540,28 @@ private:
         writing_ = !writes_.empty();
         if (!writing_) return;
         ws_.text(true);
-        spin_until_ = std::chrono::steady_clock::now() + util::kIoSpin;
         ws_.async_write(asio::buffer(writes_.front().text),
                         [self = this->shared_from_this()](error_code error, std::size_t) { self->on_written(error); });
+        // A write that cannot finish means the peer stopped reading: the socket is cut off, so
+        // that the read side ends the connection in order.
+        write_timer_.expires_after(timeouts_.send);
+        write_timer_.async_wait([self = this->shared_from_this(), write = ++write_count_](error_code error) {
+            if (error || !self->writing_ || self->write_count_ != write) return;
+            self->write_timed_out_ = true;
+            beast::get_lowest_layer(self->ws_).close();
+        });
     }
 
     void on_written(error_code error) {
         writing_ = false;
+        write_timer_.cancel();
         PendingWrite done = std::move(writes_.front());
         writes_.pop_front();
-        done.waiter->complete(error ? vemar::Result<void>(vemar::fail(failure(error.message())))
-                                    : vemar::Result<void>());
+        if (write_timed_out_) {
+            done.done(vemar::fail(failure(send_timeout_text())));
+        } else {
+            done.done(error ? vemar::Result<void>(vemar::fail(failure(error.message()))) : vemar::Result<void>());
+        }
         if (closing()) fail_waiting_writes();
         write_next();
     }
@@ -554,7 +570,7 @@ private:
     void fail_waiting_writes() {
         const std::size_t in_flight = writing_ ? 1 : 0;
         while (writes_.size() > in_flight) {
-            writes_.back().waiter->complete(vemar::fail(failure(std::string(kClosedText))));
+            writes_.back().done(vemar::fail(failure(std::string(kClosedText))));
             writes_.pop_back();
         }
     }
@@ -652,7 +668,9 @@ private:
 
     // Write side.
     std::deque<PendingWrite> writes_;
-    std::chrono::steady_clock::time_point spin_until_;
+    asio::steady_timer write_timer_{ioc_};
+    std::uint64_t write_count_ = 0;  // writes started so far
+    bool write_timed_out_ = false;
     bool writing_ = false;
     bool close_started_ = false;
 
@@ -723,6 +741,10 @@ WebsocketConnection::WebsocketConnection(std::optional<std::uint32_t> sdk_id, st
 WebsocketConnection::~WebsocketConnection() { VLOG_INFO(kTarget, "dropping websocket connection"); }
 
 vemar::Result<void> WebsocketConnection::send(std::string text) { return io_->send(std::move(text)); }
+
+vemar::Result<void> WebsocketConnection::send_async(std::string text, std::function<void(vemar::Error)> failed) {
+    return io_->send_async(std::move(text), std::move(failed));
+}
 
 void WebsocketConnection::watch_quiet(std::chrono::steady_clock::duration after) { io_->watch_quiet(after); }
 

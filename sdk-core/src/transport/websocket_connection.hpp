@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,13 @@ public:
     // Writes `text` as one text frame and returns once it is written, or with the error that
     // kept it from being written (the connection is closing or gone, or the write failed).
     vemar::Result<void> send(std::string text);
+
+    // Hands `text` to the I/O thread to be written as one text frame and returns at once: an
+    // error only when the connection has already ended. A write that fails later, or that is not
+    // written within the send time-out (the socket is then cut off), is told to `failed` on the
+    // I/O thread with the error `send` would have returned. For callers that wait for an answer
+    // anyway: they are woken once, by the answer or by the failure.
+    vemar::Result<void> send_async(std::string text, std::function<void(vemar::Error)> failed);
 
     // Starts the closing handshake (one close frame without code or reason, however often this is
     // called) and tells the ping schedule to stop. Returns at once and reports no error.

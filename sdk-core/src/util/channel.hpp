@@ -55,10 +55,11 @@ struct SendError {
 // What a send into a channel without receiver reports, for callers that log it.
 inline constexpr std::string_view closed_channel_send_text = "sending on a closed channel";
 
-// How long a thread that expects an answer within microseconds spins before it sleeps: about what
-// a loopback round trip takes, and short against the cost of being put to sleep and woken.
+// How long a receiver that expects the next item within microseconds (the next of a burst) spins
+// before it sleeps: short against the cost of being put to sleep and woken, which the sender pays
+// too. Waits for a reply do not spin: measured on 2 cores as on 8, the CPU a spin burns there
+// costs more than the latency it buys.
 inline constexpr std::chrono::microseconds kShortSpin{50};
-inline constexpr std::chrono::microseconds kIoSpin{50};
 
 // Spins until `ready()` holds or `budget` has passed; true when `ready()` held. Between looks the
 // thread yields, so a spinner never keeps the thread it waits for off a busy core.

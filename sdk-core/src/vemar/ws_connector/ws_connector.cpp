@@ -144,7 +144,12 @@ Result<transport::PendingReply> WsConnector::send_body(const types::CallDescript
         registry_->deregister(call_id);
         return fail(ConnectionClosed{});
     }
-    if (auto sent = connection_->send(std::move(text)); !sent) {
+    // The caller waits for its reply anyway: a failed write reaches it the same way, so that it
+    // is woken once per call.
+    auto failed = [registry = registry_, call_id](Error error) {
+        (void)registry->resolve(call_id, fail(std::move(error)));
+    };
+    if (auto sent = connection_->send_async(std::move(text), std::move(failed)); !sent) {
         registry_->deregister(call_id);
         return fail(std::move(sent.error()));
     }
