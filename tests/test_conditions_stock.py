@@ -5,7 +5,6 @@ from __future__ import annotations
 
 import datetime as dt
 import json
-from pathlib import Path
 
 import pytest
 
@@ -562,20 +561,15 @@ def test_other_threads_run_while_a_conditional_call_waits(trader):
         False, "Unable to make method calls because underlying connection is closed")
 
 
-def test_timing_line_is_written_also_for_a_failed_call(trader, capfd):
+def test_timing_line_is_written_also_for_a_failed_call(trader):
     import re
-    import threading
 
     trader.sim.script("AtxXBFTXORD", wire.error_body("拒絕"), intf="DAZIVOZER")
-    assert place(trader).message == "拒絕"
-    line = re.compile(r"^\[[^\]]* INFO\] \[place_contract_order\]: \d+(\.\d+)?(s|ms|µs|ns)$", re.M)
-    seen, pause = "", threading.Event()
-    for _ in range(500):  # the writer thread prints within milliseconds
-        seen += capfd.readouterr().out
-        if line.search(seen):
-            break
-        pause.wait(0.02)
-    assert line.search(seen), seen
+    outcome = {}
+    records = trading.logged_during(trader, lambda: outcome.setdefault("r", place(trader)))
+    assert outcome["r"].message == "拒絕"
+    timing = re.compile(r"\[place_contract_order\]: \d+(\.\d+)?(s|ms|µs|ns)")
+    assert [level for level, _, m in records if timing.fullmatch(m)] == ["INFO"], records
 
 
 def test_a_dma_session_sends_placements_unsigned(sim, dma_setting):

@@ -7,10 +7,10 @@ from __future__ import annotations
 import json
 import re
 import threading
-import time
 
 import pytest
 
+import trading
 import vemar_lyx
 from sim import wire
 
@@ -548,35 +548,21 @@ def test_position_printed_forms(trader):
 
 # ---- log lines ------------------------------------------------------------------------------------
 
-def console_messages(capfd, wanted, timeout=10.0):
-    """The messages of the SDK's console lines ("[time LEVEL] message") until one equals or starts
-    with each of `wanted`, in order of arrival; the lines are written by the logger's own thread."""
-    seen, deadline = [], time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        out = capfd.readouterr().out
-        for line in out.splitlines():
-            if line.startswith("[") and "] " in line:
-                head, message = line.split("] ", 1)
-                seen.append((head.rsplit(" ", 1)[-1], message))
-        if all(any(m.startswith(w) for _, m in seen) for w in wanted):
-            return seen
-        time.sleep(0.01)
-    raise AssertionError(f"log lines {wanted} not seen in {seen}")
-
-
 @pytest.mark.parametrize("name, rest, debug, timing", [
     ("query_margin_equity", (), "[get_equity]", "[get equity]: "),
     ("close_position_record", ("20240101",), "[get_inventory]", "[get inventory]: "),
     ("query_hybrid_position", (), "[query_hybrid_position]", "[query_hybrid_position]: "),
     ("query_single_position", (), "[query_single_position]", "[query_single_position]: "),
 ])
-def test_each_query_logs_its_name_and_its_round_trip(trader, capfd, name, rest, debug, timing):
+def test_each_query_logs_its_name_and_its_round_trip(trader, name, rest, debug, timing):
     accounting = trader.sdk.futopt_accounting
-    capfd.readouterr()
-    # A refused account logs nothing; the lines that follow are the second call's alone.
-    getattr(accounting, name)(trader.stock, *rest)
-    getattr(accounting, name)(trader.futopt, *rest)
-    seen = console_messages(capfd, [timing])
+
+    def calls():
+        # A refused account logs nothing; the lines that follow are the second call's alone.
+        getattr(accounting, name)(trader.stock, *rest)
+        getattr(accounting, name)(trader.futopt, *rest)
+
+    seen = [(level, m) for level, _, m in trading.logged_during(trader, calls)]
     ours = [(level, m) for level, m in seen if m.startswith(debug) or m.startswith(timing)]
     assert [level for level, _ in ours] == ["DEBUG", "INFO"]
     assert ours[0][1] == debug

@@ -6,7 +6,6 @@ from __future__ import annotations
 
 import datetime
 import re
-import time
 import threading
 
 import pytest
@@ -672,31 +671,21 @@ def test_silent_server_leaves_other_threads_running(ft):
 
 # ---------------------------------------------------------------------------------------------- log lines
 
-CONSOLE_LINE = re.compile(r"^\[[^\]]* (ERROR|WARN|INFO|DEBUG|TRACE)\] (.*)$")
 TIMING = r"\d+(\.\d+)?(s|ms|µs|ns)"
 ACCOUNT_DEBUG = 'Account { branch_no: "9801", account: "1234567", account_type: "futopt", name: "測試期權" }'
 
 
-def console_messages(capfd, until, timeout=10.0):
-    """The messages of the lines the logger writes to standard output, once `until(messages)` holds."""
-    seen = []
-    deadline = time.monotonic() + timeout
-    while True:
-        seen += [m.group(2) for m in map(CONSOLE_LINE.match, capfd.readouterr().out.splitlines()) if m]
-        if until(seen) or time.monotonic() > deadline:
-            return seen
-        time.sleep(0.02)
-
-
-def test_order_action_log_lines(ft, capfd):
+def test_order_action_log_lines(ft):
     order = reported(ft)
-    capfd.readouterr()
     ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
-    ft.sdk.futopt.place_order(ft.futopt, future_order(), True)
-    ft.sdk.futopt.modify_lot(ft.futopt, ft.sdk.futopt.make_modify_lot_obj(order, 3))
-    ft.sdk.futopt.cancel_order(ft.stock, order)
-    ft.sdk.futopt.batch_modify_lot(ft.stock, [ft.sdk.futopt.make_modify_lot_obj(order, 3)])
-    messages = console_messages(capfd, lambda seen: any(m.startswith("[batch modify volume]") for m in seen))
+
+    def calls():
+        ft.sdk.futopt.place_order(ft.futopt, future_order(), True)
+        ft.sdk.futopt.modify_lot(ft.futopt, ft.sdk.futopt.make_modify_lot_obj(order, 3))
+        ft.sdk.futopt.cancel_order(ft.stock, order)
+        ft.sdk.futopt.batch_modify_lot(ft.stock, [ft.sdk.futopt.make_modify_lot_obj(order, 3)])
+
+    messages = [m for _, _, m in trading.logged_during(ft, calls)]
     order_debug = (f'FutOptOrder {{ oxtp: NewOrder, market_type: Future, date: "{TODAY}", buy_sell: Buy, '
                    f'symbol: "TXFF{DIGIT}", market: "TAIMEX", price_type: Limit, price: "17500", lot: 2, '
                    'time_in_force: ROD, order_type: New, symbol2: None, buy_sell2: None, user_def: None }')

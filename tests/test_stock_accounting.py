@@ -8,12 +8,12 @@ import json
 import math
 import re
 import threading
-import time
 from typing import Any
 
 import pytest
 
 from sim import wire
+from trading import logged_during
 
 pytestmark = pytest.mark.timeout(120)
 
@@ -615,27 +615,14 @@ def account_form(account: Any) -> str:
             f'account_type: "{account.account_type}", name: "{account.name}" }}')
 
 
-def log_lines_of(trader: Any, capfd: Any, call: Any) -> list[str]:
-    """The messages of the log lines (standard output) that `call` writes: those before the line of
-    a refused settlement query made right after it, as lines are written in order, a little later."""
-    capfd.readouterr()
-    call()
-    trader.sdk.accounting.query_settlement(trader.futopt, "marker")
-    marker = f'[query_settlement] account={account_form(trader.futopt)}, range="marker"'
-    out, deadline = "", time.monotonic() + 10
-    while True:
-        out += capfd.readouterr().out
-        messages = [m.group(1) for m in map(CLIENT_LINE.match, out.split("\n")[:-1]) if m]
-        if marker in messages or time.monotonic() > deadline:
-            break
-        time.sleep(0.01)
-    assert marker in messages, messages
+def log_lines_of(trader: Any, call: Any) -> list[str]:
+    """The messages of the log lines that `call` writes, elapsed times replaced by "<elapsed>"."""
     # The connector's own lines of each call are not the query's.
-    return [ELAPSED.sub("]: <elapsed>", m) for m in messages[:messages.index(marker)]
+    return [ELAPSED.sub("]: <elapsed>", m) for _, _, m in logged_during(trader, call)
             if not m.startswith(("[method call] = ", "[ws response body]"))]
 
 
-def test_log_lines(trader: Any, capfd: Any) -> None:
+def test_log_lines(trader: Any) -> None:
     acc, stock, account = trader.sdk.accounting, trader.sdk.stock, trader.stock
     form, futopt_form = account_form(account), account_form(trader.futopt)
     trader.sim.script("RepXBIFSINS", DAYTRADE_1101)
@@ -661,7 +648,7 @@ def test_log_lines(trader: Any, capfd: Any) -> None:
         (lambda: stock.margin_quota(trader.futopt, "2330"), []),
     ]
     for call, expected in cases:
-        assert log_lines_of(trader, capfd, call) == expected
+        assert log_lines_of(trader, call) == expected
 
 
 def test_a_query_waiting_for_its_reply_lets_other_threads_run(trader: Any) -> None:

@@ -6,12 +6,12 @@ from __future__ import annotations
 
 import json
 import threading
-import time
 
 import pytest
 
 from collector import Collector
-from sim import Reply, wire
+from sim import wire
+import trading
 from trading import unsigned, verify_signature
 import vemar_lyx
 from vemar_lyx import BSAction, MarketType, Order, OrderType, PriceType, TimeInForce
@@ -722,35 +722,25 @@ ORDER_FORM = ('Order { oxtp: NewOrder, market_type: Odd, sess: Some("1"), date: 
               'user_def: Some("ABCDEFGHIJKL") }')
 
 
-def console_messages(capfd, wanted, timeout=10.0):
-    """The messages of the console log lines that begin with one of `wanted`, once each has come."""
-    seen, deadline = [], time.monotonic() + timeout
-    while True:
-        out = capfd.readouterr().out
-        seen += [line.split("] ", 1)[1] for line in out.splitlines() if line.startswith("[") and "] " in line]
-        found = [m for m in seen if m.startswith(wanted)]
-        if len(found) >= len(wanted) or time.monotonic() > deadline:
-            return found
-        time.sleep(0.01)
-
-
-def test_order_calls_log_their_inputs(trader, capfd):
+def test_order_calls_log_their_inputs(trader):
     stock = trader.sdk.stock
     placed = read_order(trader)
     trader.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
     trader.sim.script("GetXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": []}))
     trader.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": []}))
-    capfd.readouterr()
     odd = order(market=MarketType.Odd, quantity=5, price="12.5", user_def="ABCDEFGHIJKL")
-    assert stock.place_order(trader.stock, odd, True).is_success
-    assert stock.modify_price(trader.stock, stock.make_modify_price_obj(placed, "12")).is_success
-    assert stock.modify_quantity(trader.stock, stock.make_modify_quantity_obj(placed, 0)).is_success
-    assert stock.order_history(trader.stock, "2024/01/02").is_success
-    assert stock.batch_place_order(trader.stock, [odd]).is_success
-    assert not stock.batch_cancel_order(trader.futopt, []).is_success
+
+    def calls():
+        assert stock.place_order(trader.stock, odd, True).is_success
+        assert stock.modify_price(trader.stock, stock.make_modify_price_obj(placed, "12")).is_success
+        assert stock.modify_quantity(trader.stock, stock.make_modify_quantity_obj(placed, 0)).is_success
+        assert stock.order_history(trader.stock, "2024/01/02").is_success
+        assert stock.batch_place_order(trader.stock, [odd]).is_success
+        assert not stock.batch_cancel_order(trader.futopt, []).is_success
+
     wanted = ("[place_order] ", "[place_order]: ", "[modify_price] ", "[modify_quantity] ", "[order_history] ",
               "[batch place order] ", "[batch order] ", "[batch_place_order]: ", "[batch cancel order] ")
-    messages = console_messages(capfd, wanted)
+    messages = [m for _, _, m in trading.logged_during(trader, calls) if m.startswith(wanted)]
     timing = [m for m in messages if m.startswith(("[place_order]: ", "[batch_place_order]: "))]
     assert [m.split(": ")[0] for m in timing] == ["[place_order]", "[batch_place_order]"]
     assert [m for m in messages if m not in timing] == [
@@ -767,7 +757,7 @@ def test_order_calls_log_their_inputs(trader, capfd):
     ]
 
 
-def test_order_queries_log_their_lines(trader, capfd):
+def test_order_queries_log_their_lines(trader):
     from test_stock_accounting import account_form, log_lines_of
 
     stock, account, futopt = trader.sdk.stock, trader.stock, trader.futopt
@@ -801,4 +791,4 @@ def test_order_queries_log_their_lines(trader, capfd):
         if reply is not None:
             trader.sim.script("GetXBFTXOrd", reply)
             trader.sim.script("BatXBFTXOrd", reply)
-        assert log_lines_of(trader, capfd, call) == expected
+        assert log_lines_of(trader, call) == expected

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import base64
+import itertools
 import json
 import os
 import re
@@ -158,3 +159,25 @@ def verify_signature(cert: ClientCert, body: dict[str, Any]) -> None:
 def unsigned(body: dict[str, Any]) -> dict[str, Any]:
     """The body without its signature members, for comparing the rest exactly."""
     return {k: v for k, v in body.items() if k not in SIGNATURE_KEYS}
+
+
+_markers = itertools.count(1)
+
+
+def logged_during(trader: Trader, call: Callable[[], Any]) -> list[tuple[str, str, str]]:
+    """The (level, target, message) records of the program log written while `call()` runs, in
+    order. The logger writes from a thread of its own, in order, so the records are those between
+    two marker lines logged before and after: a settlement query refused for its account, which
+    sends nothing. Read from the file rather than standard output, which the test harness empties
+    while the writer may be writing to it."""
+    log = ProgramLog()
+    n = next(_markers)
+    start, end = f'range="before-{n}"', f'range="after-{n}"'
+    trader.sdk.accounting.query_settlement(trader.futopt, f"before-{n}")
+    call()
+    trader.sdk.accounting.query_settlement(trader.futopt, f"after-{n}")
+    records = log.until(lambda rs: any(m.endswith(end) for _, _, m in rs))
+    messages = [m for _, _, m in records]
+    first = next(k for k, m in enumerate(messages) if m.endswith(start))
+    last = next(k for k, m in enumerate(messages) if m.endswith(end))
+    return records[first + 1:last]
