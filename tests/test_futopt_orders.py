@@ -729,17 +729,19 @@ def test_order_action_log_lines_with_their_targets(ft):
     price_form = ('FutOptModifyPrice { txse: "00001", order_no: "A0001", date: "20250601", asty: "1", '
                   'market_type: Future, price_type: Limit, stock_no: "FITX", new_price: Some("17550"), '
                   'new_price_type: Some(Limit) }')
-    log = trading.ProgramLog()
     ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
     ft.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER_ROW]}))
     futopt = ft.sdk.futopt
-    assert futopt.cancel_order(ft.futopt, order, True).is_success
-    assert futopt.modify_price(ft.futopt, futopt.make_modify_price_obj(order, "17550")).is_success
-    # The batch lines show the orders as given, before their user texts are cut.
-    assert futopt.batch_place_order(ft.futopt, [future_order(user_def="ABCDEFGHIJKL")]).is_success
-    assert futopt.batch_modify_price(ft.futopt, [futopt.make_modify_price_obj(order, "17550")]).is_success
-    assert futopt.batch_cancel_order(ft.futopt, [order]).is_success
-    assert futopt.batch_place_order(ft.stock, [future_order(user_def="ABCDEFGHIJKL")]).is_success is False
+
+    def calls():
+        assert futopt.cancel_order(ft.futopt, order, True).is_success
+        assert futopt.modify_price(ft.futopt, futopt.make_modify_price_obj(order, "17550")).is_success
+        # The batch lines show the orders as given, before their user texts are cut.
+        assert futopt.batch_place_order(ft.futopt, [future_order(user_def="ABCDEFGHIJKL")]).is_success
+        assert futopt.batch_modify_price(ft.futopt, [futopt.make_modify_price_obj(order, "17550")]).is_success
+        assert futopt.batch_cancel_order(ft.futopt, [order]).is_success
+        assert futopt.batch_place_order(ft.stock, [future_order(user_def="ABCDEFGHIJKL")]).is_success is False
+
     expected = [
         ("INFO", "client", f"[cancel_order] order={ORDER_ONELINE}, is_async=true"),
         ("INFO", "client", "[cancel_futopt_order]: "),
@@ -753,6 +755,5 @@ def test_order_action_log_lines_with_their_targets(ft):
         ("INFO", "client", f"[batch cancel order] account={ACCOUNT_DEBUG}, order_array=[{ORDER_ONELINE}]"),
         ("INFO", "client", "[batch_cancel_order]: "),
     ]
-    ours = lambda seen: [r for r in seen if r[1] in ("client", BATCH_TARGET)]  # noqa: E731
-    records = ours(log.until(lambda seen: matches(ours(seen), expected)))
+    records = [r for r in trading.logged_during(ft, calls) if r[1] in ("client", BATCH_TARGET)]
     assert matches(records, expected), records

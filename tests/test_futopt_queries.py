@@ -547,11 +547,6 @@ ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")
 BATCH = {"_oxtp": 100, "date": "20250601", "comp": 9801, "sett": "1234567", "txse": "B0001"}
 
 
-@pytest.fixture
-def program_log(trader):
-    return trading.ProgramLog()
-
-
 def futopt_records(records):
     return [r for r in records if r[1] == "client" or r[1].startswith("sdk_core::vemar::vemar_sdk::futopt")]
 
@@ -595,19 +590,20 @@ def matches(records, expected):
       ("INFO", "client", f"[batch order detail] account={ACCOUNT_FORM}"),
       ("INFO", "client", "[batch_order_result]: ")]),
 ])
-def test_query_log_lines(trader, program_log, code, reply, call, expected):
+def test_query_log_lines(trader, code, reply, call, expected):
     trader.sim.script(code, reply)
-    call(trader)
-    records = futopt_records(program_log.until(lambda seen: matches(futopt_records(seen), expected)))
+    records = futopt_records(trading.logged_during(trader, lambda: call(trader)))
     assert matches(records, expected), records
 
 
 def test_estimate_margin_log_lines(mapped):
-    log = trading.ProgramLog()
     mapped.sim.script("WktXBFTXAcc", margin_reply())
     order = futopt_order(FutOptMarketType.Future, f"TXFF{DIGIT}", lot=1, price="17500")
-    assert mapped.sdk.futopt.query_estimate_margin(mapped.futopt, order).is_success
+
+    def call():
+        assert mapped.sdk.futopt.query_estimate_margin(mapped.futopt, order).is_success
+
     expected = [("DEBUG", RESULT_TARGET, "[query estimate margin]"),
                 ("INFO", "client", "[[query estimate margin]]: ")]
-    records = futopt_records(log.until(lambda seen: matches(futopt_records(seen), expected)))
+    records = futopt_records(trading.logged_during(mapped, call))
     assert matches(records, expected), records
