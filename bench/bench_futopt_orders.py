@@ -1,6 +1,6 @@
 """A signed futures `place_order` from Python, beside what it cannot avoid, all in one run against the
-same server that answers at once (bench/fast_server.py, here with a futures product list and an
-order record in its placement reply):
+same C++ server that answers at once (bench/cpp/bench_server, see bench/bench_server.py; here with a
+futures product list and an order record in its placement reply):
 
 - the CoreSDK round trip: `Futopt.place_order` (order check, symbol resolution, signing, send, wait,
   reply check and the `FutOptOrderResult` made for Python);
@@ -24,17 +24,15 @@ import os
 import socket
 import ssl
 import statistics
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "tests"))
-import fast_server  # noqa: E402
+from bench_server import PERSONAL_ID, BenchServer  # noqa: E402
 from sim import make_client_p12, make_server_certs, wire  # noqa: E402
 
 ROUND_TRIPS = 3000
@@ -82,24 +80,6 @@ def timed(n, once):
     return times, (time.process_time() - before) / n
 
 
-class OrderServer(fast_server.FastServer):
-    """fast_server with the futures answers above, run as this file with --serve."""
-
-    def __init__(self, cert, key):
-        self.proc = subprocess.Popen([sys.executable, __file__, "--serve", "--cert", cert, "--key", key],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.lock = threading.Lock()
-        ports = self.read()["ready"]
-        self.wss_port, self.ws_port = ports["wss_port"], ports["ws_port"]
-
-
-def serve(cert, key):
-    fast_server.BODIES.update({"GetNFOMacomExt": PRODUCTS, "SetXBFTXOrd": PLACED})
-    control_out = os.fdopen(os.dup(1), "wb")
-    os.dup2(2, 1)
-    fast_server.serve(cert, key, control_out)
-
-
 class RawClient:
     """The least a client does: one blocking socket, one masked text frame out, frames in until the
     reply that carries the call id."""
@@ -136,7 +116,9 @@ class RawClient:
             elif length == 127:
                 length = int.from_bytes(self._read(8), "big")
             payload = self._read(length)
-            if call_id in payload[:64]:
+            # The call id is looked for in the whole reply header (a flat object, so up to its first
+            # "}"): servers order the header's members differently.
+            if call_id in payload[:payload.find(b"}")]:
                 return payload
 
 
@@ -183,14 +165,7 @@ def signing_times(cert, body):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ws", action="store_true", help="plain ws:// instead of wss://")
-    parser.add_argument("--serve", action="store_true", help=argparse.SUPPRESS)
-    parser.add_argument("--cert", help=argparse.SUPPRESS)
-    parser.add_argument("--key", help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    if args.serve:
-        serve(args.cert, args.key)
-        return
-    tls = not args.ws
+    tls = not parser.parse_args().ws
 
     import vemar_lyx
 
@@ -199,8 +174,10 @@ def main():
     certs = make_server_certs(Path.cwd())
     os.environ["SSL_CERT_FILE"] = certs.ca_file
     context = ssl.create_default_context(cafile=certs.ca_file) if tls else None
-    cert = make_client_p12(Path.cwd() / "client.p12", fast_server.PERSONAL_ID)
-    server = OrderServer(certs.cert_file, certs.key_file)
+    cert = make_client_p12(Path.cwd() / "client.p12", PERSONAL_ID)
+    server = BenchServer(certs.cert_file, certs.key_file)
+    server.answer("GetNFOMacomExt", PRODUCTS)
+    server.answer("SetXBFTXOrd", PLACED)
     # The SDK's console lines go to /dev/null; the figures to the original standard output.
     devnull = os.open(os.devnull, os.O_WRONLY)
     os.dup2(devnull, 1)
@@ -208,7 +185,7 @@ def main():
         report(f"{os.cpu_count()} cores, Python {sys.version.split()[0]}, {'wss' if tls else 'ws'}://, "
                f"vemar_lyx from {Path(vemar_lyx.__file__).parent}")
         sdk = vemar_lyx.CoreSDK(url=server.url(tls))
-        login = sdk.login(fast_server.PERSONAL_ID, "pw", cert.path, cert.password)
+        login = sdk.login(PERSONAL_ID, "pw", cert.path, cert.password)
         assert login.is_success, login.message
         account = next(a for a in login.data if a.account_type == "futopt")
         futopt = sdk.futopt

@@ -1,7 +1,7 @@
 """A large position list into Python objects: `FutoptAccounting.query_single_position` of 10,000 rows
 beside a plain-Python client (`websockets` + `json`) that asks the same server for the same reply and
-makes one small Python object per row. Both ends talk to bench/fast_server.py, which answers with a
-prepared text at once, so the figures are the clients'.
+makes one small Python object per row. Both ends talk to the C++ server bench/cpp/bench_server (see
+bench/bench_server.py), which answers with a prepared text at once, so the figures are the clients'.
 
 The SDK logs every call to standard output and to ./log, as it always does; its console lines go to
 /dev/null here and the figures are printed on the original standard output.
@@ -24,7 +24,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "tests"))
-from fast_server import PERSONAL_ID, FastServer  # noqa: E402
+from bench_server import PERSONAL_ID, BenchServer  # noqa: E402
 from pure_client import Request, SyncClient  # noqa: E402
 from sim import make_client_p12, make_server_certs, wire  # noqa: E402
 
@@ -106,7 +106,7 @@ def main():
     os.environ["SSL_CERT_FILE"] = certs.ca_file
     context = ssl.create_default_context(cafile=certs.ca_file)
     cert = make_client_p12(Path.cwd() / "client.p12", PERSONAL_ID)
-    server = FastServer(certs.cert_file, certs.key_file)
+    server = BenchServer(certs.cert_file, certs.key_file)
     devnull = os.open(os.devnull, os.O_WRONLY)
     os.dup2(devnull, 1)
     body = wire.dumps(wire.ok_body(OBBPOSITS={"OBBPOSITS": [row(i) for i in range(arguments.rows)]}))

@@ -3,9 +3,10 @@
 Python reading the same reply text with `json.loads` and making one small object per row, both with
 and without the WebSocket round trip (`websockets` sync client) in front of it.
 
-The server is bench/fast_server.py answering those two calls with the prepared replies. The SDK logs
-every call at Debug level to standard output and to ./log, as it always does; its console lines go
-to /dev/null here and the figures are printed on the original standard output.
+The server is the C++ bench/cpp/bench_server (see bench/bench_server.py) answering those two calls
+with the prepared replies. The SDK logs every call at Debug level to standard output and to ./log,
+as it always does; its console lines go to /dev/null here and the figures are printed on the
+original standard output.
 
     python3 bench/bench_futopt_queries.py [--rows N] [--runs N]
 """
@@ -15,18 +16,15 @@ import json
 import os
 import ssl
 import statistics
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "tests"))
-import fast_server  # noqa: E402
-from fast_server import PERSONAL_ID, FastServer  # noqa: E402
+from bench_server import PERSONAL_ID, BenchServer  # noqa: E402
 from pure_client import Request, SyncClient  # noqa: E402
 from sim import make_client_p12, make_server_certs, wire  # noqa: E402
 
@@ -57,17 +55,6 @@ def replies(rows):
         "GetXBFTXOrd": wire.dumps(wire.ok_body(XBFTXORDS={"XBFTXORDS": [order_row(i) for i in range(rows)]})),
         "GetXBFTXFIL": wire.dumps(wire.ok_body(XBFTXFILS={"XBFTXFILS": [fill_row(i) for i in range(rows)]})),
     }
-
-
-class QueryServer(FastServer):
-    """bench/fast_server.py in its own process, answering the two queries with `rows` rows."""
-
-    def __init__(self, cert, key, rows):
-        self.proc = subprocess.Popen([sys.executable, __file__, "--serve", "--cert", cert, "--key", key,
-                                      "--rows", str(rows)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.lock = threading.Lock()
-        ports = self.read()["ready"]
-        self.wss_port, self.ws_port = ports["wss_port"], ports["ws_port"]
 
 
 class Row:
@@ -108,7 +95,8 @@ def compare(name, sdk_call, body_text, outer, client, request, rows, runs):
     report(f"  CoreSDK, round trip and objects          {sdk_ms:8.1f} ms")
     report(f"  json.loads + one object per row          {parse_ms:8.1f} ms   CoreSDK {parse_ms / sdk_ms:5.2f}x "
            f"(goal at least 3x: {'met' if parse_ms / sdk_ms >= 3 else 'MISSED'})")
-    report(f"  websockets sync round trip + the same    {round_trip_ms:8.1f} ms   CoreSDK {round_trip_ms / sdk_ms:5.2f}x")
+    report(f"  websockets sync round trip + the same    {round_trip_ms:8.1f} ms   "
+           f"CoreSDK {round_trip_ms / sdk_ms:5.2f}x")
 
 
 def main():
@@ -126,8 +114,10 @@ def main():
     os.environ["SSL_CERT_FILE"] = certs.ca_file
     context = ssl.create_default_context(cafile=certs.ca_file)
     cert = make_client_p12(Path.cwd() / "client.p12", PERSONAL_ID)
-    server = QueryServer(certs.cert_file, certs.key_file, args.rows)
+    server = BenchServer(certs.cert_file, certs.key_file)
     bodies = replies(args.rows)
+    for oprn, text in bodies.items():
+        server.answer(oprn, text)
     devnull = os.open(os.devnull, os.O_WRONLY)
     os.dup2(devnull, 1)
     client = None
@@ -157,18 +147,5 @@ def main():
         workdir.cleanup()
 
 
-def serve():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--serve", action="store_true")
-    parser.add_argument("--cert", required=True)
-    parser.add_argument("--key", required=True)
-    parser.add_argument("--rows", type=int, required=True)
-    arguments = parser.parse_args()
-    fast_server.SERVER.bodies.update(replies(arguments.rows))
-    control_out = os.fdopen(os.dup(1), "wb")
-    os.dup2(2, 1)
-    fast_server.serve(arguments.cert, arguments.key, control_out)
-
-
 if __name__ == "__main__":
-    serve() if "--serve" in sys.argv else main()
+    main()

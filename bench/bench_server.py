@@ -52,7 +52,7 @@ class BenchServer:
         self.wss_port, self.ws_port = ports["wss_port"], ports["ws_port"]
         self.command(op="body", text=wire.dumps(wire.ok_body()))
         for oprn, body in BODIES.items():
-            self.command(op="body", oprn=oprn, text=wire.dumps(body))
+            self.answer(oprn, body)
 
     def url(self, tls: bool = True, path: str = SDK_PATH) -> str:
         return f"wss://127.0.0.1:{self.wss_port}{path}" if tls else f"ws://127.0.0.1:{self.ws_port}{path}"
@@ -79,6 +79,10 @@ class BenchServer:
 
     def delay(self, oprn: str, seconds: float) -> None:
         self.command(op="delay", oprn=oprn, seconds=seconds)
+
+    def answer(self, oprn: str, body: Any) -> None:
+        """Every later call with the code `oprn` is answered with `body` (a JSON value, or a str sent as it is)."""
+        self.command(op="body", oprn=oprn, text=body if isinstance(body, str) else wire.dumps(body))
 
     def last(self, oprn: str) -> str | None:
         return self.command(op="last", oprn=oprn)["text"]

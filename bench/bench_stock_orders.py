@@ -1,4 +1,5 @@
-"""Stock order calls of CoreSDK against a server that answers at once (bench/fast_server.py):
+"""Stock order calls of CoreSDK against the C++ server that answers at once (bench/cpp/bench_server,
+see bench/bench_server.py):
 
 (a) a signed `place_order` round trip, beside what it cannot do without in the same run: RSA-SHA1
     signing of the same body alone and a raw round trip of the same request text by a plain client
@@ -32,7 +33,7 @@ from cryptography.hazmat.primitives.serialization import pkcs12
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "tests"))
-from fast_server import PERSONAL_ID, SDK_PATH, FastServer  # noqa: E402
+from bench_server import PERSONAL_ID, BenchServer  # noqa: E402
 from pure_client import Request, SyncClient  # noqa: E402
 from sim import make_client_p12, make_server_certs, wire  # noqa: E402
 
@@ -180,7 +181,7 @@ def main():
     os.environ["SSL_CERT_FILE"] = certs.ca_file
     context = ssl.create_default_context(cafile=certs.ca_file)
     cert = make_client_p12(Path.cwd() / "client.p12", PERSONAL_ID)
-    server = FastServer(certs.cert_file, certs.key_file)
+    server = BenchServer(certs.cert_file, certs.key_file)
     server.answer("SetXBFTXOrd", wire.ok_body(XBFTXORD=order_row(1)))
     devnull = os.open(os.devnull, os.O_WRONLY)
     os.dup2(devnull, 1)

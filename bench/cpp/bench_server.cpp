@@ -247,7 +247,10 @@ private:
                           [self = self()](error_code error, std::size_t) {
                               if (error) return self->end();
                               self->writes_.pop_front();
-                              if (!self->writes_.empty()) self->write_next();
+                              if (!self->writes_.empty()) return self->write_next();
+                              // The server ends the connection once its close frame is out, so that a
+                              // client waiting for that end is not held up.
+                              if (self->closed_) self->end();
                           });
     }
 
