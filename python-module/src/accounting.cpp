@@ -8,48 +8,37 @@
 #include "vemar/vemar_sdk/stock/settlement.hpp"
 
 namespace vemar_lyx::accounting_methods {
-namespace {
 
 namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
 
-// One account query under the session lock, its result as a `CustomReturnType`.
-template <class Query>
-PyObject* account_query(const Accounting& self, const py_model::Account& account, Query&& query) {
-    return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return std::forward<Query>(query)(sdk, py_model::to_core_account(account));
-    }));
-}
-
-}  // namespace
-
 PyObject* unrealized_gains_and_loses(const Accounting& self, py_model::Account account) {
-    return account_query(self, account, &vemar_sdk::stock::inventory::unrealized_gains_and_loses);
+    return account_call(self, std::move(account), &vemar_sdk::stock::inventory::unrealized_gains_and_loses);
 }
 
 PyObject* realized_gains_and_loses(const Accounting& self, py_model::Account account) {
-    return account_query(self, account, &vemar_sdk::stock::inventory::realized_gains_and_loses);
+    return account_call(self, std::move(account), &vemar_sdk::stock::inventory::realized_gains_and_loses);
 }
 
 PyObject* realized_gains_and_loses_summary(const Accounting& self, py_model::Account account) {
-    return account_query(self, account, &vemar_sdk::stock::inventory::realized_gains_and_loses_summary);
+    return account_call(self, std::move(account), &vemar_sdk::stock::inventory::realized_gains_and_loses_summary);
 }
 
 PyObject* query_settlement(const Accounting& self, py_model::Account account, std::string range) {
-    return account_query(self, account, [&](vemar_sdk::Sdk& sdk, sdk_core::vemar::models::auth::Account core) {
-        return vemar_sdk::stock::order_result::query_settlement(sdk, std::move(core), range);
+    return account_call(self, std::move(account), [&](vemar_sdk::Sdk& sdk, const auto& core) {
+        return vemar_sdk::stock::order_result::query_settlement(sdk, core, range);
     });
 }
 
 PyObject* maintenance(const Accounting& self, py_model::Account account) {
-    return account_query(self, account, &vemar_sdk::stock::inventory::maintenance);
+    return account_call(self, std::move(account), &vemar_sdk::stock::inventory::maintenance);
 }
 
 PyObject* inventories(const Accounting& self, py_model::Account account) {
-    return account_query(self, account, &vemar_sdk::stock::inventory::inventories);
+    return account_call(self, std::move(account), &vemar_sdk::stock::inventory::inventories);
 }
 
 PyObject* bank_remain(const Accounting& self, py_model::Account account) {
-    return account_query(self, account, &vemar_sdk::stock::inventory::bank_remain);
+    return account_call(self, std::move(account), &vemar_sdk::stock::inventory::bank_remain);
 }
 
 }  // namespace vemar_lyx::accounting_methods

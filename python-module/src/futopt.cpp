@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "futopt_frame.hpp"
 #include "vemar/vemar_sdk/futopt/futopt_batch.hpp"
 #include "vemar/vemar_sdk/futopt/order.hpp"
 
@@ -16,22 +15,12 @@ using sdk_core::vemar::Error;
 using sdk_core::vemar::Result;
 using sdk_core::vemar::vemar_sdk::Sdk;
 
-// An order action's reply, read once the interpreter lock is held again: the record or list the
-// reader finds, or the failure of the call, of the wait, of the status check or of the reading.
-template <class Reader>
-PyObject* action_result(Result<json>&& reply, Reader&& read) {
-    if (!reply) return failure_result(reply.error());
-    auto records = read(*reply);
-    if (!records) return failure_result(Error(std::move(records.error())));
-    return success_result(binding::to_python(std::move(*records)));
-}
-
 PyObject* single_result(Result<json>&& reply) {
-    return action_result(std::move(reply), [](const json& body) { return FutOptOrderResult::from_reply(body); });
+    return reply_result(std::move(reply), [](const json& body) { return FutOptOrderResult::from_reply(body); });
 }
 
 PyObject* list_result(Result<json>&& reply) {
-    return action_result(std::move(reply), [](const json& body) { return core::batch_results_from_reply(body); });
+    return reply_result(std::move(reply), [](const json& body) { return core::batch_results_from_reply(body); });
 }
 
 }  // namespace
@@ -105,13 +94,13 @@ PyObject* batch_cancel_order(const Futopt& self, py_model::Account account, std:
 }
 
 PyObject* batch_order_lists(const Futopt& self, py_model::Account account) {
-    return futopt_query(self, std::move(account), [](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [](const Sdk& sdk, auto core_account) {
         return core::batch_order_list(sdk, std::move(core_account));
     });
 }
 
 PyObject* batch_order_detail(const Futopt& self, py_model::Account account, models::stock::BatchResult batch) {
-    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return core::batch_order_result(sdk, std::move(core_account), std::move(batch));
     });
 }

@@ -5,7 +5,6 @@
 #include "classes/futopt_query_records.hpp"
 #include "classes/futopt_records.hpp"
 #include "futopt.hpp"
-#include "futopt_frame.hpp"
 #include "vemar/vemar_sdk/futopt/futopt_result.hpp"
 #include "vemar/vemar_sdk/futopt/order_query.hpp"
 #include "vemar/vemar_sdk/futopt/symbol_conversion.hpp"
@@ -21,35 +20,35 @@ using Sdk = vemar_sdk::Sdk;
 
 PyObject* get_order_results(const Futopt& self, py_model::Account account,
                             std::optional<constants::FutOptMarketType> market_type) {
-    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::order::get_order_results(sdk, core_account, market_type);
     });
 }
 
 PyObject* get_order_results_detail(const Futopt& self, py_model::Account account,
                                    std::optional<constants::FutOptMarketType> market_type) {
-    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::order::get_order_results_detail(sdk, core_account, market_type);
     });
 }
 
 PyObject* order_history(const Futopt& self, py_model::Account account, std::string start_date, std::string end_date,
                         std::optional<constants::FutOptMarketType> market_type) {
-    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::order::order_history(sdk, core_account, start_date, end_date, market_type);
     });
 }
 
 PyObject* filled_history(const Futopt& self, py_model::Account account, constants::FutOptMarketType market_type,
                          std::string start_date, std::optional<std::string> end_date) {
-    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::futopt_result::get_filled(sdk, core_account, market_type, start_date, end_date);
     });
 }
 
 PyObject* query_estimate_margin(const Futopt& self, py_model::Account account,
                                 sdk_core::vemar::models::futopt::FutOptOrder order) {
-    return futopt_query(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, auto core_account) {
         return futopt::futopt_result::query_estimate_margin(sdk, core_account, std::move(order));
     });
 }

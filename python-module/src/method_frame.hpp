@@ -148,6 +148,26 @@ PyObject* custom_return(sdk_core::vemar::Result<T>&& result) {
     return success_result(binding::to_python(std::move(*result)));
 }
 
+// A call made for one account: the Python account made into the core's, `body(sdk, account)` run
+// under the session lock with the interpreter lock released, the outcome as a `CustomReturnType`.
+template <class Owner, class Body>
+PyObject* account_call(const Owner& self, py_model::Account account, Body&& body) {
+    const auto core_account = py_model::to_core_account(std::move(account));
+    return custom_return(with_session(*self.session, [&](sdk_core::vemar::vemar_sdk::Sdk& sdk) {
+        return std::forward<Body>(body)(sdk, core_account);
+    }));
+}
+
+// An order action's reply, read by `read` (json -> expected<value, error>) once the interpreter
+// lock is held again: the value, or the failure of the call, the wait, the status check or the read.
+template <class Read>
+PyObject* reply_result(sdk_core::vemar::Result<nlohmann::json>&& reply, Read&& read) {
+    if (!reply) return failure_result(reply.error());
+    auto value = std::forward<Read>(read)(*reply);
+    if (!value) return failure_result(sdk_core::vemar::Error(std::move(value.error())));
+    return success_result(binding::to_python(std::move(*value)));
+}
+
 // Raises ValueError with the error's text; returns null for the caller to return.
 PyObject* raise_value_error(const sdk_core::vemar::Error& error);
 

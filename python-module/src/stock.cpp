@@ -17,29 +17,15 @@ using models::stock::OrderResult;
 using sdk_core::vemar::Error;
 using sdk_core::vemar::Result;
 using vemar_sdk::Sdk;
-
-// An order action's reply read by `read` (json -> expected<value, SdkError>) into a result.
-template <class Read>
-PyObject* read_reply(Result<nlohmann::json>&& reply, Read&& read) {
-    if (!reply) return failure_result(reply.error());
-    auto value = std::forward<Read>(read)(*reply);
-    if (!value) return failure_result(Error(std::move(value.error())));
-    return success_result(binding::to_python(std::move(*value)));
-}
+using CoreAccount = sdk_core::vemar::models::auth::Account;
 
 PyObject* order_result_reply(Result<nlohmann::json>&& reply) {
-    return read_reply(std::move(reply), [](const nlohmann::json& value) { return OrderResult::from_reply(value); });
+    return reply_result(std::move(reply), [](const nlohmann::json& value) { return OrderResult::from_reply(value); });
 }
 
 PyObject* batch_reply(Result<nlohmann::json>&& reply) {
-    return read_reply(std::move(reply),
+    return reply_result(std::move(reply),
                       [](const nlohmann::json& value) { return vemar_sdk::stock::batch::results_from_reply(value); });
-}
-
-// A query under the session lock, its value made into Python objects.
-template <class Body>
-PyObject* query(const Stock& self, Body&& body) {
-    return custom_return(with_session(*self.session, std::forward<Body>(body)));
 }
 
 }  // namespace
@@ -52,13 +38,13 @@ PyObject* place_order(const Stock& self, py_model::Account account, py_model::Or
 }
 
 PyObject* get_order_results(const Stock& self, py_model::Account account) {
-    const auto core_account = py_model::to_core_account(account);
-    return query(self, [&](Sdk& sdk) { return vemar_sdk::stock::order_result::get_order_results(sdk, core_account); });
+    return account_call(self, std::move(account), [&](Sdk& sdk, const CoreAccount& core_account) {
+        return vemar_sdk::stock::order_result::get_order_results(sdk, core_account);
+    });
 }
 
 PyObject* get_order_results_detail(const Stock& self, py_model::Account account) {
-    const auto core_account = py_model::to_core_account(account);
-    return query(self, [&](Sdk& sdk) {
+    return account_call(self, std::move(account), [&](Sdk& sdk, const CoreAccount& core_account) {
         return vemar_sdk::stock::order_result::get_order_results_detail(sdk, core_account);
     });
 }
@@ -86,8 +72,7 @@ PyObject* modify_quantity(const Stock& self, py_model::Account account, ModifyQu
 
 PyObject* order_history(const Stock& self, py_model::Account account, std::string start_date,
                         std::optional<std::string> end_date) {
-    const auto core_account = py_model::to_core_account(account);
-    return query(self, [&](Sdk& sdk) {
+    return account_call(self, std::move(account), [&](Sdk& sdk, const CoreAccount& core_account) {
         return vemar_sdk::stock::order_result::order_history(sdk, core_account, start_date, end_date);
     });
 }
@@ -137,14 +122,15 @@ PyObject* batch_cancel_order(const Stock& self, py_model::Account account, std::
 }
 
 PyObject* batch_order_lists(const Stock& self, py_model::Account account) {
-    const auto core_account = py_model::to_core_account(account);
-    return query(self, [&](Sdk& sdk) { return vemar_sdk::stock::batch::batch_order_list(sdk, core_account); });
+    return account_call(self, std::move(account), [&](Sdk& sdk, const CoreAccount& core_account) {
+        return vemar_sdk::stock::batch::batch_order_list(sdk, core_account);
+    });
 }
 
 PyObject* batch_order_detail(const Stock& self, py_model::Account account, BatchResult batch) {
-    const auto core_account = py_model::to_core_account(account);
-    return query(self,
-                 [&](Sdk& sdk) { return vemar_sdk::stock::batch::batch_order_result(sdk, core_account, batch); });
+    return account_call(self, std::move(account), [&](Sdk& sdk, const CoreAccount& core_account) {
+        return vemar_sdk::stock::batch::batch_order_result(sdk, core_account, batch);
+    });
 }
 
 }  // namespace vemar_lyx::stock_methods

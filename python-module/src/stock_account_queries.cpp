@@ -15,23 +15,21 @@ namespace vemar_sdk = sdk_core::vemar::vemar_sdk;
 
 PyObject* filled_history(const Stock& self, py_model::Account account, std::optional<std::string> start_date,
                          std::optional<std::string> end_date) {
-    return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::stock::order_result::filled(sdk, py_model::to_core_account(std::move(account)),
-                                                      std::move(start_date), std::move(end_date));
-    }));
+    return account_call(self, std::move(account), [&](vemar_sdk::Sdk& sdk, const auto& core_account) {
+        return vemar_sdk::stock::order_result::filled(sdk, core_account, std::move(start_date), std::move(end_date));
+    });
 }
 
 PyObject* margin_quota(const Stock& self, py_model::Account account, std::string symbol) {
-    return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::stock::margin_quota(sdk, py_model::to_core_account(std::move(account)), std::move(symbol));
-    }));
+    return account_call(self, std::move(account), [&](vemar_sdk::Sdk& sdk, const auto& core_account) {
+        return vemar_sdk::stock::margin_quota(sdk, core_account, std::move(symbol));
+    });
 }
 
 PyObject* daytrade_and_stock_info(const Stock& self, py_model::Account account, std::string symbol) {
-    return custom_return(with_session(*self.session, [&](vemar_sdk::Sdk& sdk) {
-        return vemar_sdk::stock::daytrade_and_stock_info(sdk, py_model::to_core_account(std::move(account)),
-                                                         std::move(symbol));
-    }));
+    return account_call(self, std::move(account), [&](vemar_sdk::Sdk& sdk, const auto& core_account) {
+        return vemar_sdk::stock::daytrade_and_stock_info(sdk, core_account, std::move(symbol));
+    });
 }
 
 }  // namespace vemar_lyx::account_queries

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "condition_call.hpp"
 #include "stock.hpp"
 #include "vemar/vemar_sdk/contract/contract.hpp"
 #include "vemar/vemar_sdk/trail_profit/trail_profit.hpp"
@@ -26,7 +25,7 @@ PyObject* single_condition(const Stock& self, py_model::Account account, std::st
 PyObject* multi_condition(const Stock& self, py_model::Account account, std::string start_date, std::string end_date,
                           constants::StopSign stop_sign, Conditions conditions, contract::ConditionOrder order,
                           std::optional<contract::TPSLWrapper> child_info) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::place_contract_order(sdk, core, start_date, end_date, stop_sign, order, conditions,
                                                          child_info);
     });
@@ -35,21 +34,21 @@ PyObject* multi_condition(const Stock& self, py_model::Account account, std::str
 PyObject* time_slice_order(const Stock& self, py_model::Account account, std::string start_date, std::string end_date,
                            constants::StopSign stop_sign, contract::SplitDescription split_description,
                            contract::ConditionOrder order) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::place_time_slice_order(sdk, core, start_date, end_date, stop_sign, order,
                                                            split_description);
     });
 }
 
 PyObject* get_time_slice_order(const Stock& self, py_model::Account account, std::string batch_no) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_time_slice_order(sdk, core, batch_no, std::nullopt);
     });
 }
 
 PyObject* get_condition_history(const Stock& self, py_model::Account account, std::string start_date,
                                 std::string end_date, std::optional<constants::HistoryStatus> history_type) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_history_all(sdk, core, start_date, end_date, std::nullopt,
                                                                 history_type);
     });
@@ -57,45 +56,45 @@ PyObject* get_condition_history(const Stock& self, py_model::Account account, st
 
 PyObject* get_condition_order(const Stock& self, py_model::Account account,
                               std::optional<constants::ConditionStatus> condition_status) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_order(sdk, core, std::nullopt, condition_status);
     });
 }
 
 PyObject* cancel_condition_orders(const Stock& self, py_model::Account account, std::string guid) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::cancel_condition_order(sdk, core, guid, std::nullopt);
     });
 }
 
 PyObject* trail_profit(const Stock& self, py_model::Account account, std::string start_date, std::string end_date,
                        constants::StopSign stop_sign, trail::TrailOrder trail_order) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::trail_profit::trail_profit_order(sdk, core, start_date, end_date, stop_sign, trail_order);
     });
 }
 
 PyObject* get_trail_order(const Stock& self, py_model::Account account) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::trail_profit::query_trail_order(sdk, core, std::nullopt);
     });
 }
 
 PyObject* get_trail_history(const Stock& self, py_model::Account account, std::string start_date,
                             std::string end_date) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::trail_profit::query_trail_order_history(sdk, core, start_date, end_date, std::nullopt);
     });
 }
 
 PyObject* get_condition_order_by_id(const Stock& self, py_model::Account account, std::string guid) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_by_guid(sdk, core, guid, std::nullopt);
     });
 }
 
 PyObject* get_condition_daytrade_by_id(const Stock& self, py_model::Account account, std::string guid) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::query_condition_daytrade_by_guid(sdk, core, guid);
     });
 }
@@ -113,7 +112,7 @@ PyObject* multi_condition_day_trade(const Stock& self, py_model::Account account
                                     std::string end_time, Conditions conditions, contract::ConditionOrder order,
                                     contract::ConditionDayTrade day_trade,
                                     std::optional<contract::TPSLWrapper> child_info, std::optional<bool> fix_session) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::condition_daytrade(sdk, core, stop_sign, end_time, conditions, order, day_trade,
                                                        child_info, fix_session);
     });
@@ -134,7 +133,7 @@ PyObject* multi_condition_stop(const Stock& self, py_model::Account account, std
                                contract::ConditionOrder order, Conditions stop_conditions,
                                std::optional<Conditions> second_stop_conditions,
                                std::optional<contract::TPSLWrapper> child_info) {
-    return condition_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
+    return account_call(self, std::move(account), [&](const Sdk& sdk, const CoreAccount& core) {
         return vemar_sdk::contract::condition_stop_order(sdk, core, start_date, end_date, stop_sign, order, conditions,
                                                          stop_conditions, second_stop_conditions, child_info);
     });
