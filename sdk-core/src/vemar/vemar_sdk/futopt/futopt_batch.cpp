@@ -34,7 +34,7 @@ Result<void> check_length(std::size_t count) {
 template <class T>
 Result<transport::PendingReply> send(const Sdk& sdk, const types::CallDescriptor& call, models::auth::Account account,
                                      T data) {
-    return send_futopt_action(sdk, call, types::Command<T>{std::move(account), sdk.futopt_common, std::move(data), 1});
+    return send_order_call(sdk, call, types::Command<T>{std::move(account), sdk.futopt_common, std::move(data), 1});
 }
 
 // A batch reply passes the reply check whatever its status says: when it holds no list, a status

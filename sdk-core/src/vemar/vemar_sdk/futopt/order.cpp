@@ -102,7 +102,7 @@ Result<transport::PendingReply> place_futopt_order(const Sdk& sdk, models::auth:
               record::print_oneline(order), flag_text(unblock));
     auto request = order_request(sdk, std::move(order), kTarget);
     if (!request) return fail(std::move(request.error()));
-    return send_futopt_action(sdk, types::calls::place_futopt_order,
+    return send_order_call(sdk, types::calls::place_futopt_order,
                 types::Command<FutOptOrderRequest>{std::move(account), common_of(sdk, unblock), std::move(*request),
                                                    1});
 }
@@ -123,7 +123,7 @@ Result<transport::PendingReply> cancel_order(const Sdk& sdk, models::auth::Accou
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     auto request = to_cancel_request(order);
     if (!request) return fail(std::move(request.error()));
-    return send_futopt_action(sdk, types::calls::cancel_futopt_order,
+    return send_order_call(sdk, types::calls::cancel_futopt_order,
                 types::Command<types::futopt::FutOptCancelOrderRequest>{std::move(account), common_of(sdk, unblock),
                                                                         std::move(*request), 1});
 }
@@ -133,7 +133,7 @@ Result<transport::PendingReply> modify_price(const Sdk& sdk, models::auth::Accou
     VLOG_INFO("client", "[modify_price] order={},is_async={}", record::print_oneline(change), flag_text(unblock));
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
     if (auto checked = change.check(); !checked) return fail(std::move(checked.error()));
-    return send_futopt_action(sdk, types::calls::modify_futopt_price,
+    return send_order_call(sdk, types::calls::modify_futopt_price,
                 types::Command<models::futopt::FutOptModifyPrice>{
                     std::move(account), common_of(sdk, unblock, constants::Oxtp::ModifyPrice), std::move(change), 1});
 }
@@ -142,7 +142,7 @@ Result<transport::PendingReply> modify_lot(const Sdk& sdk, models::auth::Account
                                            models::futopt::FutOptModifyLot change, bool unblock) {
     VLOG_INFO("client", "[modify_lot] order={}, is_async={}", record::print_oneline(change), flag_text(unblock));
     if (auto checked = check_futopt_account(sdk, account); !checked) return fail(std::move(checked.error()));
-    return send_futopt_action(sdk, types::calls::modify_quantity,
+    return send_order_call(sdk, types::calls::modify_quantity,
                 types::Command<models::futopt::FutOptModifyLot>{
                     std::move(account), common_of(sdk, unblock, constants::Oxtp::ModifyQuantity), std::move(change),
                     1});

@@ -1,54 +1,36 @@
 #pragma once
 
-// What the stock orders and queries share: the account and login checks that come before any
-// input check, the debug forms of their log lines, the signed send of an order action (connector
-// locked only while sending) and the waiting call of a query (connector locked from before its
-// body is built until its reply is in).
+// The stock side of the shared call frame (call_frame.hpp): the stock account check, the stock
+// template, and the debug forms of the stock log lines.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "logging/log.hpp"
 #include "transport/waiting_call_registry.hpp"
-#include "util/duration_text.hpp"
 #include "vemar/errors/error.hpp"
 #include "vemar/models/auth/account.hpp"
 #include "vemar/record/print.hpp"
 #include "vemar/record/text_form.hpp"
 #include "vemar/types/call_catalogue.hpp"
 #include "vemar/types/command.hpp"
+#include "vemar/vemar_sdk/call_frame.hpp"
 #include "vemar/vemar_sdk/sdk.hpp"
 
 namespace sdk_core::vemar::vemar_sdk::stock {
 
 // AccountTypeError for an account that is not a stock account, then NotLoginError before a login.
 inline Result<void> check_stock_account(const Sdk& sdk, const models::auth::Account& account) {
-    if (account.account_type != "stock") return fail(SdkError::AccountTypeError{});
-    if (!sdk.logged_in->load()) return fail(SdkError::NotLoginError{});
-    return {};
+    return check_account(sdk, account, "stock");
 }
 
 // "<text>" and the account's one-line form, under the target "client".
 inline void log_account_line(std::string_view text, const models::auth::Account& account) {
     VLOG_INFO("client", "{}{}", text, record::print_oneline(account));
-}
-
-// "[" and the items' one-line forms separated by ", ", then "]".
-template <class T>
-std::string debug_list(const std::vector<T>& items) {
-    std::string text = "[";
-    for (const T& item : items) {
-        if (text.size() > 1) text += ", ";
-        text += record::print_oneline(item);
-    }
-    text += "]";
-    return text;
 }
 
 // An optional text argument as the log lines show it: "None", or "Some(" with the quoted text and ")".
@@ -66,8 +48,7 @@ template <class Data>
 Result<transport::PendingReply> send_order_call(const Sdk& sdk, const types::CallDescriptor& call,
                                                 const models::auth::Account& account, types::StockCommon common,
                                                 Data data) {
-    auto connector = sdk.connector->lock();
-    return connector->send_method_call(call, types::Command<Data>{account, std::move(common), std::move(data), 1});
+    return vemar_sdk::send_order_call(sdk, call, types::Command<Data>{account, std::move(common), std::move(data), 1});
 }
 
 // Sends `data` with the account and a copy of the stock template and waits for the checked reply.
@@ -77,15 +58,7 @@ template <class Data>
 Result<nlohmann::json> call_stock_query(const Sdk& sdk, const types::CallDescriptor& call,
                                         const models::auth::Account& account, Data data,
                                         std::string_view timing_text = {}) {
-    const auto start = std::chrono::steady_clock::now();
-    Result<nlohmann::json> reply = [&] {
-        auto connector = sdk.connector->lock();
-        return connector->call_method(call, types::Command<Data>{account, sdk.stock_common, std::move(data), 1});
-    }();
-    if (!timing_text.empty()) {
-        VLOG_INFO("client", "{}{}", timing_text, util::duration_text(std::chrono::steady_clock::now() - start));
-    }
-    return reply;
+    return call_query(sdk, call, types::Command<Data>{account, sdk.stock_common, std::move(data), 1}, timing_text);
 }
 
 }  // namespace sdk_core::vemar::vemar_sdk::stock
