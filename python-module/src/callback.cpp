@@ -89,8 +89,9 @@ void callback_loop(sdk_core::util::Receiver<Report> reports, std::shared_ptr<Cal
         PyEval_RestoreThread(state);
         deliver(*table, std::move(*report));
         // Reports already queued are delivered under the same hold of the interpreter lock; other
-        // Python threads still get it while a callable runs.
-        for (int more = 1; more < kBatch && !stop->load(); ++more) {
+        // Python threads still get it while a callable runs. An exit waits for this thread, so
+        // once it has begun no further report is taken.
+        for (int more = 1; more < kBatch && !stop->load() && !interpreter_gate::closing(); ++more) {
             auto next = reports.try_recv();
             if (!next) break;
             deliver(*table, std::move(*next));

@@ -33,6 +33,11 @@ public:
         changed_.notify_all();
     }
 
+    bool closing() {
+        const std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
     // Called by the exiting thread with the interpreter lock held, which it gives up while the
     // threads inside finish taking it back.
     void close() {
@@ -78,6 +83,8 @@ PyMethodDef kExitHookDef = {"_vemar_lyx_close_interpreter_gate", close_gate, MET
 bool enter() { return gate().enter(); }
 
 void leave() { gate().leave(); }
+
+bool closing() { return gate().closing(); }
 
 void stop_thread() {
     std::mutex mutex;

@@ -43,6 +43,10 @@ namespace interpreter_gate {
 bool enter();
 void leave();
 
+// True once the interpreter has begun to exit: a thread inside should leave as soon as it can,
+// since the exit waits for it.
+bool closing();
+
 // Stops the calling thread for the rest of the process: what a thread does that may not go back
 // into an exiting interpreter. It holds no lock of ours at that point.
 [[noreturn]] void stop_thread();
