@@ -186,10 +186,11 @@ int main(int argc, char** argv) {
         report_rx.spin_for(util::kShortSpin);
         auto item = report_rx.recv_for(std::chrono::seconds(30));
         if (!item) break;
-        ++received;
+        // The consumer reads each record, as the callback thread does before calling Python.
+        if (vemar::read_report(*item)) ++received;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("notifications routed      %8.0f /s (%d of %d in %.2f s), client CPU %.2f us each\n",
+    std::printf("notifications read        %8.0f /s (%d of %d in %.2f s), client CPU %.2f us each\n",
                 received / seconds, received, kNotifications, seconds, (cpu_seconds() - cpu) / received * 1e6);
 
     if (with_idle) {

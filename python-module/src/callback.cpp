@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "binding/convert.hpp"
 #include "classes/futopt_records.hpp"
@@ -21,7 +22,7 @@ using sdk_core::vemar::Report;
 
 constexpr std::string_view kTarget = "vemar_lyx::callback";
 // Reports delivered at most under one hold of the interpreter lock.
-constexpr int kBatch = 64;
+constexpr std::size_t kBatch = 64;
 
 // The two arguments of a delivery; null with a Python error set when one cannot be made.
 std::pair<Ref, Ref> arguments_of(Report&& report) {
@@ -33,7 +34,7 @@ std::pair<Ref, Ref> arguments_of(Report&& report) {
                         Ref::steal(binding::text_to_python(item.event.text()))};
             } else {
                 return {Ref::steal(binding::to_python(item.message)),
-                        Ref::steal(binding::to_python(std::move(item.record)))};
+                        Ref::steal(binding::to_python(std::move(*item.record)))};
             }
         },
         std::move(report.value));
@@ -76,6 +77,11 @@ void callback_loop(sdk_core::util::Receiver<Report> reports, std::shared_ptr<Cal
     PyThreadState* state = PyEval_SaveThread();
     interpreter_gate::leave();
 
+    std::vector<Report> batch;
+    batch.reserve(kBatch);
+    auto take = [&batch](Report&& report) {
+        if (sdk_core::vemar::read_report(report)) batch.push_back(std::move(report));
+    };
     while (!stop->load()) {
         // Notifications come in bursts: a short look for the next one spares the I/O thread the
         // cost of waking this thread for each of them.
@@ -85,16 +91,23 @@ void callback_loop(sdk_core::util::Receiver<Report> reports, std::shared_ptr<Cal
             VLOG_INFO(kTarget, "error: RecvError");
             break;
         }
-        if (!interpreter_gate::enter()) break;
-        PyEval_RestoreThread(state);
-        deliver(*table, std::move(*report));
-        // Reports already queued are delivered under the same hold of the interpreter lock; other
-        // Python threads still get it while a callable runs. An exit waits for this thread, so
-        // once it has begun no further report is taken.
-        for (int more = 1; more < kBatch && !stop->load() && !interpreter_gate::closing(); ++more) {
+        // Records are read before the interpreter lock is taken, together with the reports
+        // already queued, which are then delivered under the same hold of the lock; other Python
+        // threads still get it while a callable runs.
+        batch.clear();
+        take(std::move(*report));
+        while (batch.size() < kBatch) {
             auto next = reports.try_recv();
             if (!next) break;
-            deliver(*table, std::move(*next));
+            take(std::move(*next));
+        }
+        if (batch.empty()) continue;
+        if (!interpreter_gate::enter()) break;
+        PyEval_RestoreThread(state);
+        // An exit waits for this thread, so once it has begun no further report is delivered.
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (i > 0 && (stop->load() || interpreter_gate::closing())) break;
+            deliver(*table, std::move(batch[i]));
         }
         state = PyEval_SaveThread();
         interpreter_gate::leave();

@@ -296,6 +296,15 @@ void report(const Json& body) {
     }
 }
 
+// A notification body that is only checked while routing, read as the report's consumer reads it.
+template <class R>
+void report(std::string_view text) {
+    auto body = methods::read_body(text);
+    if (!body) return keep(body.error().message);
+    report<R>(*body);
+    read_body(*body);
+}
+
 void route(const methods::IncomingMessage::Variant& message) {
     using M = methods::IncomingMessage;
     std::visit(
@@ -313,8 +322,9 @@ void route(const methods::IncomingMessage::Variant& message) {
                     report<futopt::FutOptOrderResult>(m.body);
                 } else if constexpr (std::is_same_v<V, M::FutOptFilled>) {
                     report<futopt::FutOptFilledData>(m.body);
+                } else {
+                    read_body(m.body);
                 }
-                read_body(m.body);
             }
         },
         message);

@@ -514,7 +514,7 @@ TEST_F(ConnectorCallsTest, NotificationsBecomeReports) {
         const std::string stock = R"({"_c":"c","_t":"a.XBFTXFIL","U":"u"})";
         const std::string fill = R"("date":"20240102","comp":6460,"sett":"26","comm":"x1","symb":"2330",)"
                                  R"("losh":1,"txtr":0,"fxse":"7","agpr":10.5,"agsh":1000,"fxpr":10.5,"fxtm":"090000")";
-        // An order notification whose body is no order result: skipped.
+        // An order notification whose body is no order result.
         peer.send(R"({"_c":"c","_t":"a.XBFTXORD","U":"u"}{})", true);
         peer.send(stock + "{" + fill + R"(,"txen":"A","txec":"B"})", true);
         peer.send(stock + "{" + fill + R"(,"ttck":"9090"})", true);
@@ -530,17 +530,23 @@ TEST_F(ConnectorCallsTest, NotificationsBecomeReports) {
         {2, "交易所穩定價格機制啟動，剩餘口數已取消"},
         {5, std::nullopt},
     };
+    // The order notification that cannot be read reaches the channel and is dropped by its reader.
+    auto unreadable = client.reports.recv_for(kWait);
+    ASSERT_TRUE(unreadable.has_value());
+    EXPECT_EQ(unreadable->kind(), 0U);
+    EXPECT_FALSE(read_report(*unreadable));
     for (const Expected& e : expected) {
         auto report = client.reports.recv_for(kWait);
         ASSERT_TRUE(report.has_value());
         ASSERT_EQ(report->kind(), e.kind);
+        ASSERT_TRUE(read_report(*report));
         if (const auto* filled = std::get_if<Report::Filled>(&report->value)) {
             EXPECT_EQ(filled->message, e.message);
-            EXPECT_EQ(filled->record.stock_no, "2330");
+            EXPECT_EQ(filled->record->stock_no, "2330");
         } else {
             const auto& futopt = std::get<Report::FutOptFilled>(report->value);
             EXPECT_EQ(futopt.message, e.message);
-            EXPECT_EQ(futopt.record.filled_lot, 1000);
+            EXPECT_EQ(futopt.record->filled_lot, 1000);
         }
     }
     EXPECT_TRUE(client.connector->is_connected());
@@ -606,6 +612,8 @@ void check_connector_log_lines() {
         checks.expect(client.connector->send_method_call(calls::place_order, Probe{}).has_value(), "send failed");
         checks.expect(client.connector->call_method(calls::order_result, Probe{}).has_value(), "call after late reply");
         client.connector->disconnect();
+        // The reader of the reports logs the notification whose record it cannot read.
+        while (auto report = client.reports.try_recv()) checks.expect(!read_report(*report), "read a record of {}");
     }
     checks.expect(password_seen == R"({"_oprn":"AthMFAAUTHN","_requestID":"0"}{"auin":"p\"w","idno":"A1"})",
                   "the wire lost the password: " + password_seen);

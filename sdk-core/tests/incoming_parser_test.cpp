@@ -37,6 +37,41 @@ std::string first_error(std::string_view text) {
     }
 }
 
+// Checking the first value gives the error reading it gives, or its text, which reads into the
+// same value.
+void expect_check_agrees(std::string_view text) {
+    JsonStream reading(text);
+    JsonStream checking(text);
+    auto read = reading.next();
+    auto checked = checking.check();
+    ASSERT_EQ(read.has_value(), checked.has_value()) << text;
+    if (!read) {
+        EXPECT_EQ(checked.error().message, read.error().message) << text;
+        return;
+    }
+    ASSERT_EQ(read->has_value(), checked->has_value()) << text;
+    if (!*read) return;
+    const auto again = read_body(**checked);
+    ASSERT_TRUE(again) << text;
+    EXPECT_EQ(again->dump(), (*read)->dump()) << text;
+}
+
+TEST(JsonStream, ChecksAValueBuildingOnlyTheWantedMembersOfTheOutermostObject) {
+    const std::string_view keys[] = {"domn", "_oxtp"};
+    std::optional<json> found[2];
+    const std::string_view text = R"( {"domn":1,"x":{"domn":5,"_oxtp":7},"domn":[2,{"a":"b"}],"y":[{"_oxtp":3}]} [1])";
+    JsonStream stream(text);
+    auto body = stream.check(keys, found);
+    ASSERT_TRUE(body && *body);
+    EXPECT_EQ(**body, text.substr(1, text.size() - 5));
+    EXPECT_EQ(found[0], (json{2, {{"a", "b"}}}));
+    EXPECT_EQ(found[1], std::nullopt);
+    EXPECT_EQ(stream.next().value(), json{1});
+    // A fault inside a wanted member is the reader's own.
+    JsonStream broken(R"({"domn":[1,]})");
+    EXPECT_EQ(broken.check(keys, found).error().message, "trailing comma at line 1 column 12");
+}
+
 TEST(JsonStream, ReadsValuesBackToBackOrSeparatedByWhiteSpace) {
     EXPECT_EQ(read_all(R"({"a":1}{"b":2})"), (std::vector<json>{{{"a", 1}}, {{"b", 2}}}));
     EXPECT_EQ(read_all(" \t\r\n[1,2] \n \"x\"\ttrue null -1.5e2 0"),
@@ -157,12 +192,17 @@ TEST(JsonStream, DescribesSyntaxErrorsWithLineAndColumn) {
         {"{}\n", "no error"},
         {"1}", "expected value at line 1 column 2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(first_error(c.text), c.error) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(first_error(c.text), c.error) << c.text;
+        expect_check_agrees(c.text);
+    }
 }
 
 // A text that holds exactly one value (white space around it allowed) is read by the reader as the
 // library's own parser reads it, byte for byte in every value; any other text the library refuses.
+// Checking agrees with reading.
 void expect_agreement(const std::string& text) {
+    expect_check_agrees(text);
     JsonStream stream(text);
     auto first = stream.next();
     std::optional<json> single;
@@ -425,11 +465,11 @@ TEST(IncomingParser, SortsOrderAndFillNotifications) {
         ASSERT_TRUE(result) << c.body;
         EXPECT_EQ(result->variant.index(), c.variant) << c.body;
     }
-    EXPECT_EQ(parse_as<M::StockFilled>(notify("x.XBFTXFIL", R"({"domn":1,"_oxtp":20})")).body,
+    EXPECT_EQ(read_body(parse_as<M::StockFilled>(notify("x.XBFTXFIL", R"({"domn":1,"_oxtp":20})")).body).value(),
               (json{{"domn", 1}, {"_oxtp", 20}}));
-    EXPECT_EQ(parse_as<M::StockFilled>(notify(".XBFTXFIL", R"({"domn":"2"})")).body, (json{{"domn", "2"}}));
-    EXPECT_EQ(parse_as<M::FutOptFilled>(notify("x.XBFTXFIL", R"({"domn":2})")).body, (json{{"domn", 2}}));
-    EXPECT_EQ(parse_as<M::FutOptOrder>(notify("x.y.z.XBFTXORD", R"({"domn":2} trailing)")).body, (json{{"domn", 2}}));
+    EXPECT_EQ(read_body(parse_as<M::StockFilled>(notify(".XBFTXFIL", R"({"domn":"2"})")).body).value(), (json{{"domn", "2"}}));
+    EXPECT_EQ(read_body(parse_as<M::FutOptFilled>(notify("x.XBFTXFIL", R"({"domn":2})")).body).value(), (json{{"domn", 2}}));
+    EXPECT_EQ(read_body(parse_as<M::FutOptOrder>(notify("x.y.z.XBFTXORD", R"({"domn":2} trailing)")).body).value(), (json{{"domn", 2}}));
 }
 
 TEST(IncomingParser, TopicsAreTakenAfterTheLastDot) {

@@ -33,6 +33,13 @@ void detail::vlog(Level level, std::string_view target, fmt::string_view format,
     }
 }
 
+void log_deferred(Level level, std::string_view target, std::string_view head, DeferredText tail) {
+    if (!enabled(level)) return;
+    if (Logger* logger = installed.load(std::memory_order_acquire)) {
+        logger->log_deferred(level, target, head, std::move(tail));
+    }
+}
+
 std::expected<void, std::string> setup_logger(std::uint64_t mode) {
     const std::filesystem::path dir = "./log";
     std::error_code error;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,24 @@ inline std::atomic<std::uint8_t> max_level{0};
 void vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
 
 }  // namespace detail
+
+// The part of a message that the logger's writer thread makes rather than the log site: for texts
+// that cost more to make than to queue, such as the text form of a received document. `append`
+// adds the text of `object`, which is shared with the record and must not change once logged.
+struct DeferredText {
+    std::shared_ptr<const void> object;
+    void (*append)(const void* object, std::string& out) = nullptr;
+};
+
+// The deferred text of `object`, made by `Append`.
+template <class T, void (*Append)(std::string&, const T&)>
+DeferredText defer(std::shared_ptr<const T> object) {
+    return {std::move(object), [](const void* shared, std::string& out) { Append(out, *static_cast<const T*>(shared)); }};
+}
+
+// Writes one record whose message is `head` followed by the text of `tail`. The line keeps its
+// place among the lines logged around it and the time it is logged at.
+void log_deferred(Level level, std::string_view target, std::string_view head, DeferredText tail);
 
 // True when records of this level can be written at all (before the per-target rules).
 inline bool enabled(Level level) noexcept {

@@ -244,6 +244,7 @@ struct Logger::Record {
     std::uint8_t outputs;  // bit i set: the line of Output i is written
     std::string target;
     std::string message;
+    DeferredText tail;  // the rest of the message, made by the thread that writes the record
     std::array<LocalTime, kOutputCount> times;
 };
 
@@ -258,9 +259,13 @@ public:
 
     // Writes the lines of `records` in order: each file once per run of lines of one date, the
     // console once.
-    void write(std::span<const Record> records) {
-        for (const Record& record : records) {
+    void write(std::span<Record> records) {
+        for (Record& record : records) {
             try {
+                if (record.tail.object) {
+                    record.tail.append(record.tail.object.get(), record.message);
+                    record.tail.object.reset();
+                }
                 for (const Output output : {kProgram, kClient, kNotify}) {
                     if (record.outputs & (1U << output)) add_file_line(output, record);
                 }
@@ -334,19 +339,34 @@ void Logger::vlog(Level level, std::string_view target, fmt::string_view format,
     }
     // A log site must never fail because of its record: a formatter that throws loses the record.
     try {
-        Record record{level, 0, std::string(target), fmt::vformat(format, args), {}};
-        auto add = [&](Output output) {
-            record.outputs |= static_cast<std::uint8_t>(1U << output);
-            record.times[output] = clock_();
-        };
-        if (target != kNotifyTarget) add(kProgram);
-        if (target == kClientTarget) add(kClient);
-        if (target == kNotifyTarget) add(kNotify);
-        add(kConsole);
-        enqueue(std::move(record));
+        submit(level, target, fmt::vformat(format, args), {});
     } catch (const std::exception& error) {
         report_failure(errors_, error.what());
     }
+}
+
+void Logger::log_deferred(Level level, std::string_view target, std::string_view head, DeferredText tail) {
+    if (!filter_.allows(level, target)) {
+        return;
+    }
+    try {
+        submit(level, target, std::string(head), std::move(tail));
+    } catch (const std::exception& error) {
+        report_failure(errors_, error.what());
+    }
+}
+
+void Logger::submit(Level level, std::string_view target, std::string message, DeferredText tail) {
+    Record record{level, 0, std::string(target), std::move(message), std::move(tail), {}};
+    auto add = [&](Output output) {
+        record.outputs |= static_cast<std::uint8_t>(1U << output);
+        record.times[output] = clock_();
+    };
+    if (target != kNotifyTarget) add(kProgram);
+    if (target == kClientTarget) add(kClient);
+    if (target == kNotifyTarget) add(kNotify);
+    add(kConsole);
+    enqueue(std::move(record));
 }
 
 void Logger::enqueue(Record&& record) {
@@ -360,7 +380,7 @@ void Logger::enqueue(Record&& record) {
     if (direct_) {
         lock.unlock();
         std::lock_guard writing(write_mutex_);
-        outputs_->write(std::span<const Record>(&record, 1));
+        outputs_->write(std::span<Record>(&record, 1));
         return;
     }
     queue_.push_back(std::move(record));

@@ -132,6 +132,10 @@ public:
     // each output's line takes the time anew, here, before the record is queued.
     void vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
 
+    // A record whose message is `head` followed by the text of `tail`, which the writer thread
+    // makes; the times are taken here, as for any record.
+    void log_deferred(Level level, std::string_view target, std::string_view head, DeferredText tail);
+
     // Waits until every line queued before the call is written, at most `timeout`; true if so.
     bool flush(std::chrono::steady_clock::duration timeout);
 
@@ -144,6 +148,8 @@ private:
     struct Record;
     class Outputs;
 
+    // Queues a record that the filter lets through, with the time of each of its lines.
+    void submit(Level level, std::string_view target, std::string message, DeferredText tail);
     void enqueue(Record&& record);
     void run();
 

@@ -20,31 +20,22 @@ Outcome failure(SdkError error, std::optional<std::string> reply_call_id = std::
 
 Outcome message(IncomingMessage::Variant variant) { return IncomingMessage{std::move(variant)}; }
 
+SdkError body_error(const JsonError& error) {
+    return SdkError::ResponseParseError{"中台回傳 body 錯誤(" + error.message + ")"};
+}
+
 // The body of a message that is no reply: its failures carry no call id.
 std::expected<json, IncomingError> push_body(JsonStream& stream) {
     auto body = stream.next();
-    if (!body) {
-        return std::unexpected(
-            IncomingError{SdkError::ResponseParseError{"中台回傳 body 錯誤(" + body.error().message + ")"}, {}});
-    }
+    if (!body) return std::unexpected(IncomingError{body_error(body.error()), {}});
     if (!*body) return std::unexpected(IncomingError{SdkError::ResponseFormatError{"empty body"}, {}});
     return std::move(**body);
 }
 
-const json* member(const json& body, const char* key) {
-    if (!body.is_object()) return nullptr;
-    const auto it = body.find(key);
-    return it == body.end() ? nullptr : &*it;
-}
-
-// A JSON number without fraction or exponent (signed or unsigned in the value model).
-bool is_integer(const json* value) { return value != nullptr && value->is_number_integer(); }
-
 // "domn" other than 1 marks futures and options; only an integer in the signed 64-bit range
 // counts, anything else (a text "2" included) leaves the notification with stocks.
-bool is_futopt(const json& body) {
-    const json* domn = member(body, "domn");
-    if (!is_integer(domn)) return false;
+bool is_futopt(const std::optional<json>& domn) {
+    if (!domn || !domn->is_number_integer()) return false;
     if (domn->is_number_unsigned()) {
         return domn->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) &&
                domn->get<std::uint64_t>() != 1;
@@ -53,9 +44,8 @@ bool is_futopt(const json& body) {
 }
 
 // An integer "_oxtp" other than 0, 10 and 90 marks a changed order; anything else a new one.
-bool is_changed_order(const json& body) {
-    const json* oxtp = member(body, "_oxtp");
-    if (!is_integer(oxtp)) return false;
+bool is_changed_order(const std::optional<json>& oxtp) {
+    if (!oxtp || !oxtp->is_number_integer()) return false;
     if (oxtp->is_number_unsigned()) {
         const auto code = oxtp->get<std::uint64_t>();
         return code != 0 && code != 10 && code != 90;
@@ -64,24 +54,38 @@ bool is_changed_order(const json& body) {
     return code != 0 && code != 10 && code != 90;
 }
 
+// An order or fill notification: its body is checked, and of it only the two members that route
+// it are read.
+Outcome order_or_fill(std::string_view topic, JsonStream& stream) {
+    static constexpr std::string_view kRouting[] = {"domn", "_oxtp"};
+    std::optional<json> routing[2];
+    auto body = stream.check(kRouting, routing);
+    if (!body) return failure(body_error(body.error()));
+    if (!*body) return failure(SdkError::ResponseFormatError{"empty body"});
+    const bool futopt = is_futopt(routing[0]);
+    if (topic == "XBFTXORD") {
+        const bool changed = is_changed_order(routing[1]);
+        if (futopt && changed) return message(IncomingMessage::FutOptOrderChanged{**body});
+        if (futopt) return message(IncomingMessage::FutOptOrder{**body});
+        if (changed) return message(IncomingMessage::StockOrderChanged{**body});
+        return message(IncomingMessage::StockOrder{**body});
+    }
+    if (futopt) return message(IncomingMessage::FutOptFilled{**body});
+    return message(IncomingMessage::StockFilled{**body});
+}
+
 Outcome notification(const NotifyHeader& header, JsonStream& stream) {
+    const auto dot = header.t.rfind('.');
+    // The body is read before the topic is judged.
+    if (dot == std::string::npos) {
+        auto body = push_body(stream);
+        if (!body) return std::unexpected(std::move(body.error()));
+        return failure(SdkError::ResponseFormatError{"無效的主題格式: " + header.t});
+    }
+    const std::string_view topic = std::string_view(header.t).substr(dot + 1);
+    if (topic == "XBFTXORD" || topic == "XBFTXFIL") return order_or_fill(topic, stream);
     auto body = push_body(stream);
     if (!body) return std::unexpected(std::move(body.error()));
-    const auto dot = header.t.rfind('.');
-    if (dot == std::string::npos) return failure(SdkError::ResponseFormatError{"無效的主題格式: " + header.t});
-    const std::string_view topic = std::string_view(header.t).substr(dot + 1);
-    const bool futopt = is_futopt(*body);
-    if (topic == "XBFTXORD") {
-        const bool changed = is_changed_order(*body);
-        if (futopt && changed) return message(IncomingMessage::FutOptOrderChanged{std::move(*body)});
-        if (futopt) return message(IncomingMessage::FutOptOrder{std::move(*body)});
-        if (changed) return message(IncomingMessage::StockOrderChanged{std::move(*body)});
-        return message(IncomingMessage::StockOrder{std::move(*body)});
-    }
-    if (topic == "XBFTXFIL") {
-        if (futopt) return message(IncomingMessage::FutOptFilled{std::move(*body)});
-        return message(IncomingMessage::StockFilled{std::move(*body)});
-    }
     if (topic == "NGCCALND") {
         auto calendar = record::read<Calendar>(std::move(*body));
         if (!calendar) {
@@ -108,6 +112,14 @@ Outcome reply(ResponseHeader header, JsonStream& stream) {
 }
 
 }  // namespace
+
+std::expected<nlohmann::json, JsonError> read_body(std::string_view body) {
+    JsonStream stream(body);
+    auto value = stream.next();
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (!*value) return std::unexpected(JsonError{"empty body"});
+    return std::move(**value);
+}
 
 std::expected<IncomingMessage, IncomingError> parse_incoming_message(std::string_view text) {
     JsonStream stream(text);

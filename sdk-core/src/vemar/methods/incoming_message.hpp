@@ -8,13 +8,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vemar/errors/json_error.hpp"
 #include "vemar/errors/sdk_error.hpp"
 #include "vemar/methods/calendar.hpp"
 
 namespace sdk_core::vemar::methods {
 
 // What one incoming text turned out to be. Bodies stay JSON values; the records of orders and
-// fills are read from them by whoever routes the message.
+// fills are read from them by whoever routes the message. The bodies of order and fill
+// notifications are only checked: they stay texts (views into the text parsed), read by whoever
+// takes the report, off the thread that reads the connection.
 struct IncomingMessage {
     // A reply to the method call with this call id.
     struct Response {
@@ -25,22 +28,22 @@ struct IncomingMessage {
         nlohmann::json body;
     };
     struct StockFilled {
-        nlohmann::json body;
+        std::string_view body;
     };
     struct StockOrder {
-        nlohmann::json body;
+        std::string_view body;
     };
     struct StockOrderChanged {
-        nlohmann::json body;
+        std::string_view body;
     };
     struct FutOptFilled {
-        nlohmann::json body;
+        std::string_view body;
     };
     struct FutOptOrder {
-        nlohmann::json body;
+        std::string_view body;
     };
     struct FutOptOrderChanged {
-        nlohmann::json body;
+        std::string_view body;
     };
     struct Calendar {
         methods::Calendar calendar;
@@ -69,6 +72,9 @@ struct IncomingError {
     SdkError error;
     std::optional<std::string> reply_call_id;
 };
+
+// The JSON value of a checked notification body.
+std::expected<nlohmann::json, JsonError> read_body(std::string_view body);
 
 // Turns one incoming text (a header value, then a body value) into a message. Keeps no state,
 // takes no lock, writes no log and never throws on any text.

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace sdk_core::vemar::methods {
@@ -40,7 +42,17 @@ int hex_value(unsigned char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// Where a value is only checked, its texts are dropped as they are read.
+struct NoText {
+    void operator+=(char) {}
+    void append(std::string_view, std::size_t, std::size_t) {}
+};
+
+// Where a value is only checked, nothing is built.
+struct NoValue {};
+
+template <class Text>
+void append_utf8(Text& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -97,28 +109,39 @@ bool is_overflow(std::string_view token) {
     return lead + exponent > 0;
 }
 
+// The members of a checked object that are built all the same, by key.
+struct Wanted {
+    std::span<const std::string_view> keys;
+    std::span<std::optional<json>> found;
+};
+
+// Reads values into the JSON model (Build) or only checks them, with the same errors either way.
+template <bool Build>
 class Reader {
 public:
-    Reader(std::string_view text, std::size_t pos) : text_(text), pos_(pos) {}
+    using Value = std::conditional_t<Build, json, NoValue>;
+    using Text = std::conditional_t<Build, std::string, NoText>;
+
+    Reader(std::string_view text, std::size_t pos, Wanted wanted = {}) : text_(text), pos_(pos), wanted_(wanted) {}
 
     std::size_t pos() const { return pos_; }
     std::string_view fault() const { return fault_; }
     std::size_t fault_at() const { return fault_at_; }
 
-    bool value(json& out, std::size_t depth) {
+    bool value(Value& out, std::size_t depth) {
         if (at_end()) return fail(eof_value, pos_);
         switch (peek()) {
             case '"': {
-                std::string text;
+                Text text;
                 if (!string(text)) return false;
-                out = std::move(text);
+                if constexpr (Build) out = std::move(text);
                 return true;
             }
             case '{': return object(out, depth + 1);
             case '[': return array(out, depth + 1);
-            case 't': return word("true", json(true), out);
-            case 'f': return word("false", json(false), out);
-            case 'n': return word("null", json(nullptr), out);
+            case 't': return word("true", true, out);
+            case 'f': return word("false", false, out);
+            case 'n': return word("null", nullptr, out);
             default:
                 if (peek() == '-' || is_digit(peek())) return number(out);
                 return fail("expected value", pos_);
@@ -139,13 +162,14 @@ public:
     }
 
 private:
-    bool word(std::string_view expected, json value, json& out) {
+    template <class Word>
+    bool word(std::string_view expected, Word value, Value& out) {
         for (const char c : expected) {
             if (at_end()) return fail(eof_value, pos_);
             if (text_[pos_] != c) return fail("expected ident", pos_);
             ++pos_;
         }
-        out = std::move(value);
+        if constexpr (Build) out = value;
         return true;
     }
 
@@ -156,7 +180,7 @@ private:
         return true;
     }
 
-    bool number(json& out) {
+    bool number(Value& out) {
         const std::size_t start = pos_;
         if (peek() == '-') ++pos_;
         if (!at_end() && peek() == '0') {
@@ -184,13 +208,13 @@ private:
         if (integral && token[0] == '-') {
             std::int64_t n = 0;
             if (std::from_chars(first, last, n).ec == std::errc{}) {
-                out = n;
+                if constexpr (Build) out = n;
                 return true;
             }
         } else if (integral) {
             std::uint64_t n = 0;
             if (std::from_chars(first, last, n).ec == std::errc{}) {
-                out = n;
+                if constexpr (Build) out = n;
                 return true;
             }
         }
@@ -199,7 +223,7 @@ private:
             if (is_overflow(token)) return fail("number out of range", start);
             d = token[0] == '-' ? -0.0 : 0.0;
         }
-        out = d;
+        if constexpr (Build) out = d;
         return true;
     }
 
@@ -216,7 +240,8 @@ private:
     }
 
     // After a backslash.
-    bool escape(std::string& out) {
+    template <class Out>
+    bool escape(Out& out) {
         if (at_end()) return fail(eof_string, pos_);
         const unsigned char c = peek();
         ++pos_;
@@ -283,7 +308,8 @@ private:
     }
 
     // At the opening quotation mark. Runs of plain bytes are copied at once.
-    bool string(std::string& out) {
+    template <class Out>
+    bool string(Out& out) {
         ++pos_;
         std::size_t run = pos_;
         while (true) {
@@ -309,11 +335,10 @@ private:
         }
     }
 
-    bool object(json& out, std::size_t depth) {
+    bool object(Value& out, std::size_t depth) {
         if (depth > max_depth) return fail("recursion limit exceeded", pos_);
         ++pos_;
-        out = json::object();
-        auto& members = out.get_ref<json::object_t&>();
+        if constexpr (Build) out = json::object();
         skip_white();
         if (at_end()) return fail(eof_object, pos_);
         if (peek() == '}') {
@@ -329,9 +354,21 @@ private:
             if (peek() != ':') return fail("expected `:`", pos_);
             ++pos_;
             skip_white();
-            json member;
-            if (!value(member, depth)) return false;
-            members.insert_or_assign(std::move(key), std::move(member));
+            if constexpr (Build) {
+                json member;
+                if (!value(member, depth)) return false;
+                out.template get_ref<json::object_t&>().insert_or_assign(std::move(key), std::move(member));
+            } else if (std::optional<json>* found = wanted(key, depth)) {
+                Reader<true> member(text_, pos_);
+                json built;
+                const bool ok = member.value(built, depth);
+                pos_ = member.pos();
+                if (!ok) return fail(member.fault(), member.fault_at());
+                *found = std::move(built);
+            } else {
+                NoValue member;
+                if (!value(member, depth)) return false;
+            }
             skip_white();
             if (at_end()) return fail(eof_object, pos_);
             if (peek() == '}') {
@@ -346,11 +383,10 @@ private:
         }
     }
 
-    bool array(json& out, std::size_t depth) {
+    bool array(Value& out, std::size_t depth) {
         if (depth > max_depth) return fail("recursion limit exceeded", pos_);
         ++pos_;
-        out = json::array();
-        auto& elements = out.get_ref<json::array_t&>();
+        if constexpr (Build) out = json::array();
         skip_white();
         if (at_end()) return fail(eof_list, pos_);
         if (peek() == ']') {
@@ -358,7 +394,12 @@ private:
             return true;
         }
         while (true) {
-            if (!value(elements.emplace_back(), depth)) return false;
+            if constexpr (Build) {
+                if (!value(out.template get_ref<json::array_t&>().emplace_back(), depth)) return false;
+            } else {
+                NoValue element;
+                if (!value(element, depth)) return false;
+            }
             skip_white();
             if (at_end()) return fail(eof_list, pos_);
             if (peek() == ']') {
@@ -372,8 +413,18 @@ private:
         }
     }
 
+    // The slot of a member of the outermost object that is built while the rest is checked.
+    std::optional<json>* wanted(std::string_view key, std::size_t depth) const {
+        if (depth != 1) return nullptr;
+        for (std::size_t i = 0; i < wanted_.keys.size(); ++i) {
+            if (wanted_.keys[i] == key) return &wanted_.found[i];
+        }
+        return nullptr;
+    }
+
     std::string_view text_;
     std::size_t pos_;
+    Wanted wanted_;
     std::string_view fault_;
     std::size_t fault_at_ = 0;
 };
@@ -387,21 +438,42 @@ JsonError syntax_error(std::string_view text, std::string_view description, std:
                      std::to_string(column)};
 }
 
-}  // namespace
-
-std::expected<std::optional<nlohmann::json>, JsonError> JsonStream::next() {
-    Reader reader(text_, pos_);
+// Reads or checks the next value of `text` from `pos`, moving `pos` past it; false at the end.
+template <bool Build>
+std::expected<bool, JsonError> next_value(std::string_view text, std::size_t& pos,
+                                          typename Reader<Build>::Value& value, Wanted wanted = {}) {
+    Reader<Build> reader(text, pos, wanted);
     reader.skip_white();
-    if (reader.at_end()) return std::optional<json>();
+    if (reader.at_end()) return false;
     const bool container_or_text = reader.peek() == '{' || reader.peek() == '[' || reader.peek() == '"';
-    json value;
     bool ok = reader.value(value, 0);
     if (ok && !container_or_text && !reader.at_end() && !ends_scalar(reader.peek())) {
         ok = reader.fail("trailing characters", reader.pos());
     }
-    if (!ok) return std::unexpected(syntax_error(text_, reader.fault(), reader.fault_at()));
-    pos_ = reader.pos();
+    if (!ok) return std::unexpected(syntax_error(text, reader.fault(), reader.fault_at()));
+    pos = reader.pos();
+    return true;
+}
+
+}  // namespace
+
+std::expected<std::optional<nlohmann::json>, JsonError> JsonStream::next() {
+    json value;
+    auto found = next_value<true>(text_, pos_, value);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (!*found) return std::optional<json>();
     return std::optional<json>(std::move(value));
+}
+
+std::expected<std::optional<std::string_view>, JsonError> JsonStream::check(
+    std::span<const std::string_view> keys, std::span<std::optional<nlohmann::json>> found) {
+    std::size_t start = pos_;
+    while (start < text_.size() && is_white(static_cast<unsigned char>(text_[start]))) ++start;
+    NoValue value;
+    auto checked = next_value<false>(text_, pos_, value, Wanted{keys, found});
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    if (!*checked) return std::optional<std::string_view>();
+    return std::optional<std::string_view>(text_.substr(start, pos_ - start));
 }
 
 }  // namespace sdk_core::vemar::methods

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,13 @@ public:
 
     // The next value, or no value when only white space is left.
     std::expected<std::optional<nlohmann::json>, JsonError> next();
+
+    // Checks the next value as `next` reads it, with the same errors, without building it, and
+    // gives its text, which `next` later reads into the same value. Of an object, the members
+    // named in `keys` are built all the same, into the matching slots of `found` (a repeated key:
+    // its last value); other slots stay as they are.
+    std::expected<std::optional<std::string_view>, JsonError> check(std::span<const std::string_view> keys = {},
+                                                                    std::span<std::optional<nlohmann::json>> found = {});
 
 private:
     std::string_view text_;

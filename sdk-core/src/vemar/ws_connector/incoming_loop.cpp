@@ -1,7 +1,9 @@
 #include "vemar/ws_connector/incoming_loop.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -75,60 +77,77 @@ bool IncomingLoop::handle(TransportMessage& item) {
         }
         return true;
     }
-    handle_text(std::get<TransportMessage::Text>(item.value).text);
+    handle_text(std::move(std::get<TransportMessage::Text>(item.value).text));
     return true;
 }
 
-void IncomingLoop::handle_text(const std::string& text) {
-    VLOG_DEBUG(kTarget, "[ws response body]{}", text);
-    auto parsed = methods::parse_incoming_message(text);
+void IncomingLoop::handle_text(std::string&& text) {
+    // The text is shared with the log lines and the report made from it, which take their texts
+    // and records from it on other threads; parsing writes no log, so every line keeps its place.
+    auto received = std::make_shared<ReceivedText>(std::move(text));
+    auto parsed = methods::parse_incoming_message(received->text);
+    if (parsed) {
+        std::visit(
+            [&](const auto& message) {
+                if constexpr (requires { message.body; }) {
+                    if constexpr (std::is_same_v<decltype(message.body), std::string_view>) {
+                        received->body = message.body;
+                    }
+                }
+            },
+            parsed->variant);
+    }
+    const Received shared = std::move(received);
+    logging::log_deferred(logging::Level::Debug, kTarget, "[ws response body]",
+                          logging::defer<ReceivedText, &append_text>(shared));
     if (!parsed) {
-        handle_parse_error(std::move(parsed.error()), text);
+        handle_parse_error(std::move(parsed.error()), shared->text);
         return;
     }
-    std::visit([this](auto& message) { route(message); }, parsed->variant);
+    std::visit([&](auto& message) { route(message, shared); }, parsed->variant);
 }
 
-void IncomingLoop::route(IncomingMessage::Response& reply) { deliver_reply(std::move(reply.call_id), std::move(reply.body)); }
+void IncomingLoop::route(IncomingMessage::Response& reply, const Received&) { deliver_reply(std::move(reply.call_id), std::move(reply.body)); }
 
-void IncomingLoop::route(IncomingMessage::System& message) {
+void IncomingLoop::route(IncomingMessage::System& message, const Received&) {
     const std::string body = json::write(message.body);
     VLOG_INFO(kNotify, "[notify] systen body={}", body);
     VLOG_WARN(kTarget, "[ws system body]{}", body);
 }
 
-void IncomingLoop::route(IncomingMessage::StockOrder& m) { notify<Report::Order>("[notify] body=", m.body); }
-void IncomingLoop::route(IncomingMessage::StockOrderChanged& m) {
-    notify<Report::OrderChanged>("[notify order_change] body=", m.body);
+void IncomingLoop::route(IncomingMessage::StockOrder&, const Received& r) { notify<Report::Order>("[notify] body=", r); }
+void IncomingLoop::route(IncomingMessage::StockOrderChanged&, const Received& r) {
+    notify<Report::OrderChanged>("[notify order_change] body=", r);
 }
-void IncomingLoop::route(IncomingMessage::StockFilled& m) { notify<Report::Filled>("[notify filled] body=", m.body); }
-void IncomingLoop::route(IncomingMessage::FutOptOrder& m) { notify<Report::FutOptOrder>("[notify] body=", m.body); }
-void IncomingLoop::route(IncomingMessage::FutOptOrderChanged& m) {
-    notify<Report::FutOptOrderChanged>("[notify order_change] body=", m.body);
+void IncomingLoop::route(IncomingMessage::StockFilled&, const Received& r) {
+    notify<Report::Filled>("[notify filled] body=", r);
 }
-void IncomingLoop::route(IncomingMessage::FutOptFilled& m) { notify<Report::FutOptFilled>("[notify filled] body=", m.body); }
+void IncomingLoop::route(IncomingMessage::FutOptOrder&, const Received& r) {
+    notify<Report::FutOptOrder>("[notify] body=", r);
+}
+void IncomingLoop::route(IncomingMessage::FutOptOrderChanged&, const Received& r) {
+    notify<Report::FutOptOrderChanged>("[notify order_change] body=", r);
+}
+void IncomingLoop::route(IncomingMessage::FutOptFilled&, const Received& r) {
+    notify<Report::FutOptFilled>("[notify filled] body=", r);
+}
 
-void IncomingLoop::route(IncomingMessage::Calendar&) {}
+void IncomingLoop::route(IncomingMessage::Calendar&, const Received&) {}
 
-void IncomingLoop::route(IncomingMessage::OtherNotify& message) {
+void IncomingLoop::route(IncomingMessage::OtherNotify& message, const Received&) {
     VLOG_ERROR(kTarget, "notify else {}, need to handle", json::write(message.body));
 }
 
-void IncomingLoop::route(IncomingMessage::Other& message) { VLOG_ERROR(kTarget, "ws else body = {}", json::write(message.body)); }
+void IncomingLoop::route(IncomingMessage::Other& message, const Received&) { VLOG_ERROR(kTarget, "ws else body = {}", json::write(message.body)); }
 
 template <class Kind>
-void IncomingLoop::notify(std::string_view line, nlohmann::json& body) {
-    VLOG_INFO(kNotify, "{}{}", line, json::write(body));
-    using Record = decltype(Kind::record);
-    auto converted = report_from_notify<Record>(std::move(body));
-    if (!converted) {
-        // Nothing can be reported without its record; the loop keeps serving the connection.
-        VLOG_ERROR(kTarget, "notify body skipped, its record could not be read: {}", converted.error().message);
-        return;
-    }
+void IncomingLoop::notify(std::string_view line, const Received& received) {
+    // The body's text form and its record are made off this thread: the line by the log's writer,
+    // the record by the report's consumer. The line keeps its place among the lines logged here,
+    // the report its place on the channel.
+    logging::log_deferred(logging::Level::Info, kNotify, line, logging::defer<ReceivedText, &append_body>(received));
     constexpr bool filled = std::is_same_v<Kind, Report::Filled> || std::is_same_v<Kind, Report::FutOptFilled>;
-    Report report{Kind{std::move(converted->first), std::move(converted->second)}};
-    if (!in_->reports.send(std::move(report))) {
+    if (!in_->reports.send(Report{Kind{received, std::nullopt, nullptr}})) {
         VLOG_ERROR(kTarget, "{}", filled ? "send filled response error" : "send order response error");
     }
 }

@@ -72,24 +72,26 @@ public:
 private:
     // One item; false when the loop is to end.
     bool handle(transport::TransportMessage& item);
-    void handle_text(const std::string& text);
+    using Received = std::shared_ptr<const ReceivedText>;
+
+    void handle_text(std::string&& text);
     void handle_parse_error(methods::IncomingError failure, const std::string& text);
     void deliver_reply(std::string call_id, transport::Reply reply);
     template <class Kind>
-    void notify(std::string_view line, nlohmann::json& body);
+    void notify(std::string_view line, const Received& received);
     void end();
 
-    void route(methods::IncomingMessage::Response& reply);
-    void route(methods::IncomingMessage::System& message);
-    void route(methods::IncomingMessage::StockOrder& message);
-    void route(methods::IncomingMessage::StockOrderChanged& message);
-    void route(methods::IncomingMessage::StockFilled& message);
-    void route(methods::IncomingMessage::FutOptOrder& message);
-    void route(methods::IncomingMessage::FutOptOrderChanged& message);
-    void route(methods::IncomingMessage::FutOptFilled& message);
-    void route(methods::IncomingMessage::Calendar& message);
-    void route(methods::IncomingMessage::OtherNotify& message);
-    void route(methods::IncomingMessage::Other& message);
+    void route(methods::IncomingMessage::Response& reply, const Received& received);
+    void route(methods::IncomingMessage::System& message, const Received& received);
+    void route(methods::IncomingMessage::StockOrder& message, const Received& received);
+    void route(methods::IncomingMessage::StockOrderChanged& message, const Received& received);
+    void route(methods::IncomingMessage::StockFilled& message, const Received& received);
+    void route(methods::IncomingMessage::FutOptOrder& message, const Received& received);
+    void route(methods::IncomingMessage::FutOptOrderChanged& message, const Received& received);
+    void route(methods::IncomingMessage::FutOptFilled& message, const Received& received);
+    void route(methods::IncomingMessage::Calendar& message, const Received& received);
+    void route(methods::IncomingMessage::OtherNotify& message, const Received& received);
+    void route(methods::IncomingMessage::Other& message, const Received& received);
 
     // Held while an item is handled, so that items are handled one at a time and the shutdown
     // signal falls between two of them.

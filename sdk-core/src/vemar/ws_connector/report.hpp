@@ -7,14 +7,17 @@
 #include <concepts>
 #include <cstddef>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "vemar/errors/json_error.hpp"
+#include "vemar/methods/incoming_message.hpp"
 #include "vemar/models/futopt/filled.hpp"
 #include "vemar/models/futopt/order_result.hpp"
 #include "vemar/models/stock/filled.hpp"
@@ -24,31 +27,36 @@
 
 namespace sdk_core::vemar {
 
+// One message as received, shared by the report and the log lines made from it, and never
+// changed once shared. `body` is the checked text of a notification's body, within `text`.
+struct ReceivedText {
+    std::string text;
+    std::string_view body;
+};
+
+// The message's text, for a log line.
+void append_text(std::string& out, const ReceivedText& received);
+// The text form of the notification's body (as the JSON writer writes it), for a log line.
+void append_body(std::string& out, const ReceivedText& received);
+
+// An order or fill notification as the I/O thread routes it: its body checked but not read. The
+// consumer of the report reads it into the message and the record (`read_report`), so that the
+// I/O thread only reads and routes.
+template <class Record, int Kind>
+struct Notified {
+    std::shared_ptr<const ReceivedText> received;  // empty once read
+    std::optional<std::string> message;
+    // Present once read. Held apart so that a report stays small on its way through the channel.
+    std::unique_ptr<Record> record;
+};
+
 struct Report {
-    struct Order {
-        std::optional<std::string> message;
-        models::stock::OrderResult record;
-    };
-    struct OrderChanged {
-        std::optional<std::string> message;
-        models::stock::OrderResult record;
-    };
-    struct Filled {
-        std::optional<std::string> message;
-        models::stock::FilledData record;
-    };
-    struct FutOptOrder {
-        std::optional<std::string> message;
-        models::futopt::FutOptOrderResult record;
-    };
-    struct FutOptOrderChanged {
-        std::optional<std::string> message;
-        models::futopt::FutOptOrderResult record;
-    };
-    struct FutOptFilled {
-        std::optional<std::string> message;
-        models::futopt::FutOptFilledData record;
-    };
+    using Order = Notified<models::stock::OrderResult, 0>;
+    using OrderChanged = Notified<models::stock::OrderResult, 1>;
+    using Filled = Notified<models::stock::FilledData, 2>;
+    using FutOptOrder = Notified<models::futopt::FutOptOrderResult, 3>;
+    using FutOptOrderChanged = Notified<models::futopt::FutOptOrderResult, 4>;
+    using FutOptFilled = Notified<models::futopt::FutOptFilledData, 5>;
     struct Event {
         vemar_sdk::SdkEvent event;
     };
@@ -61,6 +69,11 @@ struct Report {
     Variant value;
 };
 
+// Reads a notification's body into its message and record, for the consumer of the report. False,
+// after an Error line, when the record cannot be read: nothing can be reported without it. True for
+// a report read already and for session events.
+bool read_report(Report& report);
+
 // The message of a notification: "[" name "]" code, the name from "txen" else "tten", the code
 // from "txec" else "ttec" else empty; absent without a name. A "ttck" of exactly "9090" gives the
 // exchange's price-stabilisation text instead. Only members holding JSON strings count.
@@ -72,15 +85,13 @@ namespace detail {
 // (stock) or `deserialize` (futures and options); the others are read straight from their field
 // table.
 template <class R>
-std::expected<R, JsonError> read_notified(nlohmann::json&& body) {
-    if constexpr (requires { { R::read(std::move(body)) } -> std::same_as<std::expected<R, JsonError>>; }) {
-        return R::read(std::move(body));
-    } else if constexpr (requires {
-                             { R::deserialize(std::move(body)) } -> std::same_as<std::expected<R, JsonError>>;
-                         }) {
-        return R::deserialize(std::move(body));
+std::expected<R, JsonError> read_notified(const nlohmann::json& body) {
+    if constexpr (requires { { R::read(body) } -> std::same_as<std::expected<R, JsonError>>; }) {
+        return R::read(body);
+    } else if constexpr (requires { { R::deserialize(body) } -> std::same_as<std::expected<R, JsonError>>; }) {
+        return R::deserialize(body);
     } else {
-        return record::read<R>(std::move(body));
+        return record::read<R>(body);
     }
 }
 
@@ -89,9 +100,9 @@ std::expected<R, JsonError> read_notified(nlohmann::json&& body) {
 // The message and the record of one notification body. The error is the record reader's: no
 // report can be built from such a body.
 template <class R>
-std::expected<std::pair<std::optional<std::string>, R>, JsonError> report_from_notify(nlohmann::json body) {
+std::expected<std::pair<std::optional<std::string>, R>, JsonError> report_from_notify(const nlohmann::json& body) {
     std::optional<std::string> message = notify_message(body);
-    auto record = detail::read_notified<R>(std::move(body));
+    auto record = detail::read_notified<R>(body);
     if (!record) return std::unexpected(std::move(record.error()));
     return std::pair{std::move(message), std::move(*record)};
 }
