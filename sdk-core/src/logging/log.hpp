@@ -51,8 +51,9 @@ DeferredText defer(std::shared_ptr<const T> object) {
     return {std::move(object), [](const void* shared, std::string& out) { Append(out, *static_cast<const T*>(shared)); }};
 }
 
-// Writes one record whose message is `head` followed by the text of `tail`. The line keeps its
-// place among the lines logged around it and the time it is logged at.
+// Writes one record whose message is `head` followed by the text of `tail`. `head` is a text of
+// the program's own (a literal): it is held, not copied. The line keeps its place among the lines
+// logged around it and the time it is logged at.
 void log_deferred(Level level, std::string_view target, std::string_view head, DeferredText tail);
 
 // True when records of this level can be written at all (before the per-target rules).

@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <system_error>
@@ -48,6 +49,31 @@ int write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
+}
+
+// The targets of log sites are few and logged again and again, so each is kept once for the life of
+// the process and a record holds a view of it rather than a copy. A thread looks first among the
+// targets it used last, which spares it the shared table's lock. Never destroyed: detached threads
+// may log while the process exits.
+std::string_view kept_target(std::string_view target) {
+    constexpr std::size_t kRecent = 8;
+    thread_local std::array<std::string_view, kRecent> recent{};
+    thread_local std::size_t next = 0;
+    for (const std::string_view kept : recent) {
+        if (kept.data() != nullptr && kept == target) return kept;
+    }
+    struct Table {
+        std::mutex mutex;
+        std::set<std::string, std::less<>> targets;
+    };
+    static Table* const table = new Table;
+    std::string_view kept;
+    {
+        std::lock_guard lock(table->mutex);
+        kept = *table->targets.emplace(target).first;
+    }
+    recent[next++ % kRecent] = kept;
+    return kept;
 }
 
 // localtime_r keeps the zone it read first; tzset reads it again, at the price of a look at the
@@ -242,9 +268,12 @@ constexpr auto kGather = std::chrono::milliseconds(1);
 struct Logger::Record {
     Level level;
     std::uint8_t outputs;  // bit i set: the line of Output i is written
-    std::string target;
+    std::string_view target;  // kept for the life of the process (`kept_target`)
     std::string message;
-    DeferredText tail;  // the rest of the message, made by the thread that writes the record
+    // Of a deferred message: its beginning (a text of the program's own) and the rest, both made
+    // into the message by the thread that writes the record.
+    std::string_view head;
+    DeferredText tail;
     std::array<LocalTime, kOutputCount> times;
 };
 
@@ -263,6 +292,7 @@ public:
         for (Record& record : records) {
             try {
                 if (record.tail.object) {
+                    record.message.assign(record.head);
                     record.tail.append(record.tail.object.get(), record.message);
                     record.tail.object.reset();
                 }
@@ -339,7 +369,7 @@ void Logger::vlog(Level level, std::string_view target, fmt::string_view format,
     }
     // A log site must never fail because of its record: a formatter that throws loses the record.
     try {
-        submit(level, target, fmt::vformat(format, args), {});
+        submit(level, target, fmt::vformat(format, args), {}, {});
     } catch (const std::exception& error) {
         report_failure(errors_, error.what());
     }
@@ -350,14 +380,15 @@ void Logger::log_deferred(Level level, std::string_view target, std::string_view
         return;
     }
     try {
-        submit(level, target, std::string(head), std::move(tail));
+        submit(level, target, {}, head, std::move(tail));
     } catch (const std::exception& error) {
         report_failure(errors_, error.what());
     }
 }
 
-void Logger::submit(Level level, std::string_view target, std::string message, DeferredText tail) {
-    Record record{level, 0, std::string(target), std::move(message), std::move(tail), {}};
+void Logger::submit(Level level, std::string_view target, std::string message, std::string_view head,
+                    DeferredText tail) {
+    Record record{level, 0, kept_target(target), std::move(message), head, std::move(tail), {}};
     auto add = [&](Output output) {
         record.outputs |= static_cast<std::uint8_t>(1U << output);
         record.times[output] = clock_();

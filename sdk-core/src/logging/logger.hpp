@@ -132,8 +132,9 @@ public:
     // each output's line takes the time anew, here, before the record is queued.
     void vlog(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
 
-    // A record whose message is `head` followed by the text of `tail`, which the writer thread
-    // makes; the times are taken here, as for any record.
+    // A record whose message is `head` (a text of the program's own, kept for its whole run)
+    // followed by the text of `tail`, both joined by the writer thread; the times are taken here,
+    // as for any record.
     void log_deferred(Level level, std::string_view target, std::string_view head, DeferredText tail);
 
     // Waits until every line queued before the call is written, at most `timeout`; true if so.
@@ -149,7 +150,8 @@ private:
     class Outputs;
 
     // Queues a record that the filter lets through, with the time of each of its lines.
-    void submit(Level level, std::string_view target, std::string message, DeferredText tail);
+    void submit(Level level, std::string_view target, std::string message, std::string_view head,
+                DeferredText tail);
     void enqueue(Record&& record);
     void run();
 

@@ -56,9 +56,13 @@ constexpr std::uint64_t kMaxMessageSize = std::uint64_t{64} << 20;
 
 // The TCP layer of every connection. Its own type lets the connection end TCP its own way after
 // a closing handshake (see async_teardown below).
-class TcpTransport : public beast::tcp_stream {
+// Its executor is the I/O context's own rather than the type-erased default: every operation on
+// the read path carries a copy of it, and erasure costs each copy an indirect call.
+using TcpStream = beast::basic_stream<tcp, asio::io_context::executor_type, beast::unlimited_rate_policy>;
+
+class TcpTransport : public TcpStream {
 public:
-    using beast::tcp_stream::tcp_stream;
+    using TcpStream::TcpStream;
 
     // How long the end of TCP waits for the server to close its side.
     std::chrono::steady_clock::duration teardown_grace = std::chrono::seconds(5);
