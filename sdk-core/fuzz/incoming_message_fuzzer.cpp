@@ -322,6 +322,11 @@ void route(const methods::IncomingMessage::Variant& message) {
                     report<futopt::FutOptOrderResult>(m.body);
                 } else if constexpr (std::is_same_v<V, M::FutOptFilled>) {
                     report<futopt::FutOptFilledData>(m.body);
+                } else if constexpr (std::is_same_v<decltype(m.body), std::string_view>) {
+                    // A reply's body, read by its waiting caller.
+                    auto body = methods::read_body(m.body);
+                    if (!body) return keep(body.error().message);
+                    read_body(*body);
                 } else {
                     read_body(m.body);
                 }

@@ -307,13 +307,13 @@ TEST(IncomingParser, RepliesCarryTheirCallIdAndBody) {
         const std::string text = std::string(reply_header) + sep + R"({"TAStatus":{"code":0},"x":[1]})";
         const auto reply = parse_as<IncomingMessage::Response>(text);
         EXPECT_EQ(reply.call_id, "12") << text;
-        EXPECT_EQ(reply.body, json::parse(R"({"TAStatus":{"code":0},"x":[1]})")) << text;
+        EXPECT_EQ(read_body(reply.body).value(), json::parse(R"({"TAStatus":{"code":0},"x":[1]})")) << text;
     }
     // Whatever follows the body is never read.
     for (const std::string tail : {"{\"y\":1}", "not json", "}}}", "\x01\xFF"}) {
-        EXPECT_EQ(parse_as<IncomingMessage::Response>(std::string(reply_header) + "{\"a\":1}" + tail).body,
+        EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(std::string(reply_header) + "{\"a\":1}" + tail).body).value(),
                   (json{{"a", 1}}));
-        EXPECT_EQ(parse_as<IncomingMessage::Response>(std::string(reply_header) + "[1,2]" + tail).body, (json{1, 2}));
+        EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(std::string(reply_header) + "[1,2]" + tail).body).value(), (json{1, 2}));
     }
     // Any other keys, notification keys among them, leave a reply a reply; the array form reads by
     // position.
@@ -322,7 +322,7 @@ TEST(IncomingParser, RepliesCarryTheirCallIdAndBody) {
                   .call_id,
               "7");
     EXPECT_EQ(parse_as<IncomingMessage::Response>(R"([null,"8",0,0,null,null,null,null]"b")").call_id, "8");
-    EXPECT_EQ(parse_as<IncomingMessage::Response>(R"({"_requestID":"9","Z":0,"_code":0} 5)").body, 5);
+    EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(R"({"_requestID":"9","Z":0,"_code":0} 5)").body).value(), 5);
 }
 
 TEST(IncomingParser, RefusesHtmlRepliesWithTheirCallId) {
@@ -337,7 +337,7 @@ TEST(IncomingParser, RefusesHtmlRepliesWithTheirCallId) {
     }
     for (const std::string type : {"text/html; charset=utf-8", "TEXT/HTML", "text/html "}) {
         const std::string text = R"({"_requestID":"12","Z":0,"_code":0,"Content-Type":")" + type + R"("}{"a":1})";
-        EXPECT_EQ(parse_as<IncomingMessage::Response>(text).body, (json{{"a", 1}})) << type;
+        EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(text).body).value(), (json{{"a", 1}})) << type;
     }
 }
 

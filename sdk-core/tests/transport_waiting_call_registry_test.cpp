@@ -20,10 +20,23 @@ using testing::LogLine;
 constexpr auto kLong = std::chrono::seconds(10);
 constexpr std::string_view kTarget = "sdk_core::transport::waiting_call_registry";
 
-std::string display(const Reply& reply) { return reply ? reply->dump() : reply.error().display(); }
+std::string display(const Reply& reply) {
+    auto value = read_reply(reply);
+    return value ? value->dump() : value.error().display();
+}
 
 Reply ok(json value) { return Reply(std::move(value)); }
 Reply err(vemar::Error error) { return Reply(std::unexpect, std::move(error)); }
+
+TEST(TransportWaitingCallRegistry, AReceivedReplyIsReadByItsWaiter) {
+    auto received = std::make_shared<ReceivedText>();
+    received->text = R"({"_requestID":"0"} {"b":[1,"x"],"a":2} )";
+    received->body = std::string_view(received->text).substr(19, 19);
+    WaitingCallRegistry registry;
+    PendingReply pending = registry.register_call("0");
+    ASSERT_TRUE(registry.resolve("0", Reply(std::shared_ptr<const ReceivedText>(received))));
+    EXPECT_EQ(display(wait_for_reply(kLong, pending)), R"({"a":2,"b":[1,"x"]})");
+}
 
 TEST(TransportWaitingCallRegistry, DeliversAReplyOnceAndIgnoresARepeat) {
     WaitingCallRegistry registry;

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "logging/log.hpp"
+#include "vemar/errors/sdk_error.hpp"
 #include "vemar/json/writer.hpp"
+#include "vemar/methods/json_stream.hpp"
 
 namespace sdk_core::transport {
 namespace {
@@ -15,11 +17,28 @@ constexpr std::string_view kTarget = "sdk_core::transport::waiting_call_registry
 
 // "Ok(" JSON text ")" or "Err(" the error's debug form ")".
 std::string reply_debug(const Reply& reply) {
-    if (reply) return "Ok(" + vemar::json::write(*reply) + ")";
-    return "Err(" + reply.error().debug() + ")";
+    if (!reply) return "Err(" + reply.error().debug() + ")";
+    auto value = read_reply(*reply);
+    if (!value) return "Err(" + value.error().debug() + ")";
+    return "Ok(" + vemar::json::write(*value) + ")";
 }
 
 }  // namespace
+
+vemar::Result<nlohmann::json> read_reply(Reply reply) {
+    if (!reply) return std::unexpected(std::move(reply.error()));
+    if (auto* value = std::get_if<nlohmann::json>(&*reply)) return std::move(*value);
+    const auto& received = std::get<std::shared_ptr<const ReceivedText>>(*reply);
+    // The text was checked when it arrived; only a want of memory can fail here.
+    vemar::methods::JsonStream stream(received->body);
+    auto value = stream.next();
+    if (!value) {
+        return std::unexpected(
+            vemar::Error(vemar::SdkError::ResponseParseError{"中台回傳 body 錯誤(" + value.error().message + ")"}));
+    }
+    if (!*value) return std::unexpected(vemar::Error(vemar::SdkError::ResponseFormatError{"empty body"}));
+    return std::move(**value);
+}
 
 PendingReply WaitingCallRegistry::register_call(std::string call_id) {
     auto [sender, receiver] = util::Channel<Reply>::unbounded();

@@ -5,19 +5,30 @@
 // delivers the reply carrying that id into it.
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "transport/transport_message.hpp"
 #include "util/channel.hpp"
 #include "vemar/errors/error.hpp"
 
 namespace sdk_core::transport {
 
+// A reply body as the reading thread hands it over: a value, or the checked text of a received
+// reply, which the waiting caller reads into its value on its own thread (which then also frees
+// it, as cheaply as it built it).
+using ReplyBody = std::variant<nlohmann::json, std::shared_ptr<const ReceivedText>>;
+
 // A reply: the reply body, or an error delivered in its place.
-using Reply = vemar::Result<nlohmann::json>;
+using Reply = vemar::Result<ReplyBody>;
+
+// The value of a reply's body: a value as it is, a text read here, on the calling thread.
+vemar::Result<nlohmann::json> read_reply(Reply reply);
 
 // The receiving end of one call's reply channel. Releasing it tells the registry that nobody
 // waits for that reply any more.

@@ -102,13 +102,13 @@ Outcome reply(ResponseHeader header, JsonStream& stream) {
     if (header.content_type == "text/html") {
         return failure(SdkError::ResponseProtocalError{call_id}, call_id);
     }
-    auto body = stream.next();
+    auto body = stream.check();
     if (!body) {
         return failure(SdkError::ResponseParseError{"中台回傳 body 錯誤(" + body.error().message + ")", call_id},
                        call_id);
     }
     if (!*body) return failure(SdkError::ResponseFormatError{"empty body"}, call_id);
-    return message(IncomingMessage::Response{std::move(call_id), std::move(**body)});
+    return message(IncomingMessage::Response{std::move(call_id), **body});
 }
 
 }  // namespace

@@ -14,15 +14,15 @@
 
 namespace sdk_core::vemar::methods {
 
-// What one incoming text turned out to be. Bodies stay JSON values; the records of orders and
-// fills are read from them by whoever routes the message. The bodies of order and fill
-// notifications are only checked: they stay texts (views into the text parsed), read by whoever
-// takes the report, off the thread that reads the connection.
+// What one incoming text turned out to be. The bodies of replies and of order and fill
+// notifications are only checked: they stay texts (views into the text parsed), read by the
+// caller waiting for the reply or by whoever takes the report, off the thread that reads the
+// connection. Other bodies are JSON values.
 struct IncomingMessage {
     // A reply to the method call with this call id.
     struct Response {
         std::string call_id;
-        nlohmann::json body;
+        std::string_view body;
     };
     struct System {
         nlohmann::json body;
@@ -73,7 +73,7 @@ struct IncomingError {
     std::optional<std::string> reply_call_id;
 };
 
-// The JSON value of a checked notification body.
+// The JSON value of a checked body.
 std::expected<nlohmann::json, JsonError> read_body(std::string_view body);
 
 // Turns one incoming text (a header value, then a body value) into a message. Keeps no state,

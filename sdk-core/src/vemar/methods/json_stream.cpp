@@ -347,8 +347,11 @@ private:
         }
         while (true) {
             if (peek() != '"') return fail("key must be a string", pos_);
+            // A checked object's keys are kept only where a wanted member may be among them.
+            const bool keep_key = Build || (depth == 1 && !wanted_.keys.empty());
             std::string key;
-            if (!string(key)) return false;
+            NoText dropped;
+            if (!(keep_key ? string(key) : string(dropped))) return false;
             skip_white();
             if (at_end()) return fail(eof_object, pos_);
             if (peek() != ':') return fail("expected `:`", pos_);
@@ -358,7 +361,7 @@ private:
                 json member;
                 if (!value(member, depth)) return false;
                 out.template get_ref<json::object_t&>().insert_or_assign(std::move(key), std::move(member));
-            } else if (std::optional<json>* found = wanted(key, depth)) {
+            } else if (std::optional<json>* found = keep_key ? wanted(key, depth) : nullptr) {
                 Reader<true> member(text_, pos_);
                 json built;
                 const bool ok = member.value(built, depth);

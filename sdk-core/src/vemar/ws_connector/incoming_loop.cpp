@@ -107,7 +107,9 @@ void IncomingLoop::handle_text(std::string&& text) {
     std::visit([&](auto& message) { route(message, shared); }, parsed->variant);
 }
 
-void IncomingLoop::route(IncomingMessage::Response& reply, const Received&) { deliver_reply(std::move(reply.call_id), std::move(reply.body)); }
+void IncomingLoop::route(IncomingMessage::Response& reply, const Received& received) {
+    deliver_reply(std::move(reply.call_id), transport::ReplyBody(received));
+}
 
 void IncomingLoop::route(IncomingMessage::System& message, const Received&) {
     const std::string body = json::write(message.body);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "transport/transport_message.hpp"
 #include "vemar/errors/json_error.hpp"
 #include "vemar/methods/incoming_message.hpp"
 #include "vemar/models/futopt/filled.hpp"
@@ -27,12 +28,7 @@
 
 namespace sdk_core::vemar {
 
-// One message as received, shared by the report and the log lines made from it, and never
-// changed once shared. `body` is the checked text of a notification's body, within `text`.
-struct ReceivedText {
-    std::string text;
-    std::string_view body;
-};
+using transport::ReceivedText;
 
 // The message's text, for a log line.
 void append_text(std::string& out, const ReceivedText& received);

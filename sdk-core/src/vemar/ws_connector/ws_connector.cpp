@@ -157,7 +157,7 @@ Result<transport::PendingReply> WsConnector::send_body(const types::CallDescript
 }
 
 Result<nlohmann::json> wait_pending_reply(transport::PendingReply pending) {
-    transport::Reply reply = transport::wait_for_reply(kCallTimeout, pending);
+    auto reply = transport::read_reply(transport::wait_for_reply(kCallTimeout, pending));
     if (!reply) return fail(std::move(reply.error()));
     return types::check_reply(std::move(*reply));
 }

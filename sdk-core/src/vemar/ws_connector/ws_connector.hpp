@@ -182,7 +182,7 @@ Result<nlohmann::json> WsConnector::call_method(const types::CallDescriptor& cal
     VLOG_TRACE(kTarget, "sent method call to browser via websocket");
     VLOG_TRACE(kTarget, "waiting for response from call registry: {} {}", method.call_id,
                detail::quoted_debug_form(debug_form, 400));
-    transport::Reply reply = transport::wait_for_reply(call_timeout_, *pending);
+    auto reply = transport::read_reply(transport::wait_for_reply(call_timeout_, *pending));
     VLOG_TRACE(kTarget, "received response for: {} {}", method.call_id,
                detail::quoted_debug_form(debug_form, std::nullopt));
     if (!reply) return fail(std::move(reply.error()));
