@@ -1,8 +1,11 @@
 // Cost of the message layer on the path of every order and every notification: writing a stock
-// order's request text, parsing an incoming notification, and reading a reply record.
+// order's request text, routing an incoming notification and reading its record, and reading a
+// reply record.
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +16,7 @@
 #include "vemar/types/command.hpp"
 #include "vemar/types/method_call.hpp"
 #include "vemar/types/stock/requests.hpp"
+#include "vemar/ws_connector/report.hpp"
 
 namespace {
 
@@ -54,9 +58,18 @@ int main() {
         R"({"_c":"x","_t":"a.b.XBFTXORD","U":"u"})"
         R"({"domn":1,"_oxtp":0,"comp":"6460","sett":"1234567","symb":"2881","losh":1,"txpr":"66.5",)"
         R"("ausq":2000,"ordn":"A0001","txen":"委託成功","txec":"0000","date":"20261212"})";
-    measure("parse order notification", [&] {
+    // The reading thread's share: the header read, the body checked and routed.
+    measure("route order notification (I/O thread)", [&] {
         auto parsed = methods::parse_incoming_message(notification);
         return parsed ? parsed->variant.index() : std::size_t{99};
+    });
+    // The report reader's share: the body's value, its message and its record.
+    const auto routed = methods::parse_incoming_message(notification);
+    const std::string_view body = std::get<methods::IncomingMessage::StockOrder>(routed->variant).body;
+    measure("read its body and record (report reader)", [&] {
+        auto value = methods::read_body(body);
+        auto report = report_from_notify<models::stock::OrderResult>(*value);
+        return report ? report->second.date.size() : std::size_t{0};
     });
 
     const nlohmann::json batch_row = nlohmann::json::parse(
