@@ -56,8 +56,8 @@ int main() {
 
     const std::string notification =
         R"({"_c":"x","_t":"a.b.XBFTXORD","U":"u"})"
-        R"({"domn":1,"_oxtp":0,"comp":"6460","sett":"1234567","symb":"2881","losh":1,"txpr":"66.5",)"
-        R"("ausq":2000,"ordn":"A0001","txen":"委託成功","txec":"0000","date":"20261212"})";
+        R"({"domn":1,"_oxtp":0,"comp":6460,"sett":"1234567","symb":"2881","losh":1,"txpr":66.5,)"
+        R"("ausq":2000,"ordn":"A0001","txse":"00000001","txen":"委託成功","txec":"0000","date":"20261212"})";
     // The reading thread's share: the header read, the body checked and routed.
     measure("route order notification (I/O thread)", [&] {
         auto parsed = methods::parse_incoming_message(notification);
@@ -66,6 +66,10 @@ int main() {
     // The report reader's share: the body's value, its message and its record.
     const auto routed = methods::parse_incoming_message(notification);
     const std::string_view body = std::get<methods::IncomingMessage::StockOrder>(routed->variant).body;
+    if (auto once = report_from_notify<models::stock::OrderResult>(*methods::read_body(body)); !once) {
+        std::printf("the notification's record cannot be read: %s\n", once.error().message.c_str());
+        return 1;
+    }
     measure("read its body and record (report reader)", [&] {
         auto value = methods::read_body(body);
         auto report = report_from_notify<models::stock::OrderResult>(*value);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +105,43 @@ TEST(HotPathLogging, EveryLineOfSeveralThreadsIsWrittenInTheOrderOfEachThread) {
     if (!setup_logger(2)) std::abort();
     for (int i = 0; i < kLines; ++i) VLOG_INFO("sdk_core::vemar::ws_connector", "line {}", i);
     std::exit(0);
+}
+
+void append_shared(std::string& out, const std::string& text) { out += text; }
+
+TEST(HotPathLogging, ADeferredMessageIsMadeByTheWriterInItsPlace) {
+    const fs::path dir = fresh_dir();
+    std::FILE* console = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    auto tail = std::make_shared<const std::string>(R"({"a":1})");
+    // A target that changes once logged: the line keeps the one it was logged with.
+    std::string target = "a::target::longer::than::a::short::string";
+    {
+        Logger logger(2, dir, recent_local_now, console, errors);
+        logger.log(Level::Info, target, "before");
+        logger.log_deferred(Level::Info, target, "[head] body=", defer<std::string, &append_shared>(tail));
+        target = "another::target::of::the::same::length::x";
+        logger.log(Level::Info, target, "after");
+        logger.log_deferred(Level::Trace, target, "filtered out", defer<std::string, &append_shared>(tail));
+        ASSERT_TRUE(logger.flush(std::chrono::seconds(30)));
+        EXPECT_EQ(tail.use_count(), 1);  // the writer lets go of what it has written
+    }
+    EXPECT_EQ(program_messages(dir), (std::vector<std::string>{"before", R"([head] body={"a":1})", "after"}));
+    std::vector<std::string> targets;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.path().filename().string().starts_with("program.log.")) continue;
+        for (const std::string& line : lines_of(entry.path())) {
+            const std::string decoded = util::base64_decode(line).value_or("");
+            const auto end = decoded.find("] ");
+            targets.push_back(decoded.substr(decoded.rfind(' ', end) + 1, end - decoded.rfind(' ', end) - 1));
+        }
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{"a::target::longer::than::a::short::string",
+                                                 "a::target::longer::than::a::short::string",
+                                                 "another::target::of::the::same::length::x"}));
+    std::fclose(console);
+    std::fclose(errors);
+    fs::remove_all(dir);
 }
 
 TEST(HotPathLoggingDeathTest, TheEndOfTheProcessWritesEveryQueuedLine) {
