@@ -13,6 +13,9 @@ TEST(Base64, EncodesRfc4648Vectors) {
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(base64_encode(plain), encoded);
         EXPECT_EQ(base64_decode(encoded), plain);
+        std::string after = "line\n";
+        base64_append(after, plain);
+        EXPECT_EQ(after, "line\n" + encoded);
     }
 }
 

@@ -148,48 +148,130 @@ std::string_view level_name(Level level) {
     return "TRACE";
 }
 
-std::string format_time(const LocalTime& time) {
+namespace {
+
+// `value` in `width` decimal digits at least, zero-padded; a negative year keeps its sign.
+void append_digits(std::string& out, long long value, int width) {
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) out += '0';
+    while (n > 0) out += digits[--n];
+}
+
+// The writer makes several lines for each record, so these are written digit by digit rather
+// than through the general formatter.
+void append_time(std::string& out, const LocalTime& time) {
     using namespace std::chrono;
     const auto day = floor<days>(time.local);
-    const year_month_day date{day};
     const hh_mm_ss clock{time.local - day};
-    std::string text = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                                   clock.hours().count(), clock.minutes().count(), clock.seconds().count());
+    // Lines come many to a second: the date and time of day are made once per second and thread.
+    struct Second {
+        local_seconds second = local_seconds::min();
+        std::string text;
+    };
+    thread_local Second last;
+    if (const auto second = floor<seconds>(time.local); second != last.second) {
+        const year_month_day date{day};
+        last.second = second;
+        last.text.clear();
+        append_digits(last.text, static_cast<int>(date.year()), 4);
+        last.text += '-';
+        append_digits(last.text, static_cast<unsigned>(date.month()), 2);
+        last.text += '-';
+        append_digits(last.text, static_cast<unsigned>(date.day()), 2);
+        last.text += ' ';
+        append_digits(last.text, clock.hours().count(), 2);
+        last.text += ':';
+        append_digits(last.text, clock.minutes().count(), 2);
+        last.text += ':';
+        append_digits(last.text, clock.seconds().count(), 2);
+    }
+    out += last.text;
 
     const auto nanos = clock.subseconds().count();
     if (nanos % 1'000'000 == 0) {
         if (nanos != 0) {
-            text += fmt::format(".{:03}", nanos / 1'000'000);
+            out += '.';
+            append_digits(out, nanos / 1'000'000, 3);
         }
     } else if (nanos % 1'000 == 0) {
-        text += fmt::format(".{:06}", nanos / 1'000);
+        out += '.';
+        append_digits(out, nanos / 1'000, 6);
     } else {
-        text += fmt::format(".{:09}", nanos);
+        out += '.';
+        append_digits(out, nanos, 9);
     }
 
     const auto offset = time.offset.count();
     const auto magnitude = offset < 0 ? -offset : offset;
-    text += fmt::format(" {}{:02}:{:02}", offset < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
+    out += ' ';
+    out += offset < 0 ? '-' : '+';
+    append_digits(out, magnitude / 3600, 2);
+    out += ':';
+    append_digits(out, magnitude % 3600 / 60, 2);
     if (magnitude % 60 != 0) {
-        text += fmt::format(":{:02}", magnitude % 60);
+        out += ':';
+        append_digits(out, magnitude % 60, 2);
     }
+}
+
+void append_plain_line(std::string& out, const LocalTime& time, Level level, std::string_view message) {
+    out += '[';
+    append_time(out, time);
+    out += ' ';
+    out += level_name(level);
+    out += "] ";
+    out += message;
+}
+
+void append_program_line(std::string& out, const LocalTime& time, Level level, std::string_view target,
+                         std::string_view message) {
+    out += '[';
+    append_time(out, time);
+    out += ' ';
+    out += level_name(level);
+    out += ' ';
+    out += target;
+    out += "] ";
+    out += message;
+}
+
+}  // namespace
+
+std::string format_time(const LocalTime& time) {
+    std::string text;
+    append_time(text, time);
     return text;
 }
 
 std::string file_date(const LocalTime& time) {
     const std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(time.local)};
-    return fmt::format("{:04}{:02}{:02}", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                       static_cast<unsigned>(date.day()));
+    std::string text;
+    append_digits(text, static_cast<int>(date.year()), 4);
+    append_digits(text, static_cast<unsigned>(date.month()), 2);
+    append_digits(text, static_cast<unsigned>(date.day()), 2);
+    return text;
 }
 
 std::string plain_line(const LocalTime& time, Level level, std::string_view message) {
-    return fmt::format("[{} {}] {}", format_time(time), level_name(level), message);
+    std::string line;
+    append_plain_line(line, time, level, message);
+    return line;
 }
 
 std::string program_line(const LocalTime& time, Level level, std::string_view target,
                          std::string_view message) {
-    return fmt::format("[{} {} {}] {}", format_time(time), level_name(level), target, message);
+    std::string line;
+    append_program_line(line, time, level, target, message);
+    return line;
 }
 
 LevelFilter::LevelFilter(std::uint64_t mode) {
@@ -300,7 +382,7 @@ public:
                     if (record.outputs & (1U << output)) add_file_line(output, record);
                 }
                 if (record.outputs & (1U << kConsole)) {
-                    console_text_ += plain_line(record.times[kConsole], record.level, record.message);
+                    append_plain_line(console_text_, record.times[kConsole], record.level, record.message);
                     console_text_ += '\n';
                 }
             } catch (const std::exception& error) {
@@ -321,9 +403,11 @@ private:
         }
         std::string& text = texts_[output];
         if (output == kProgram) {
-            text += util::base64_encode(program_line(time, record.level, record.target, record.message));
+            line_.clear();
+            append_program_line(line_, time, record.level, record.target, record.message);
+            util::base64_append(text, line_);
         } else {
-            text += plain_line(time, record.level, record.message);
+            append_plain_line(text, time, record.level, record.message);
         }
         text += '\n';
     }
@@ -351,6 +435,7 @@ private:
     std::array<std::string, 3> texts_;
     std::array<std::string, 3> dates_;
     std::string console_text_;
+    std::string line_;  // a program line before its encoding
 };
 
 Logger::Logger(std::uint64_t mode, std::filesystem::path log_dir, Clock clock, std::FILE* console,
