@@ -130,7 +130,12 @@ std::expected<IncomingMessage, IncomingError> parse_incoming_message(std::string
     if (!*header) return failure(SdkError::ResponseFormatError{"Empty header"});
     const json& value = **header;
 
-    if (auto response = record::read<ResponseHeader>(value)) return reply(std::move(*response), stream);
+    // An object without a call id is no reply's header: notifications, the bulk of what arrives,
+    // are spared the reply header's failed read.
+    const bool may_be_reply = !value.is_object() || value.contains("_requestID");
+    if (may_be_reply) {
+        if (auto response = record::read<ResponseHeader>(value)) return reply(std::move(*response), stream);
+    }
     if (auto notify = record::read<NotifyHeader>(value)) return notification(*notify, stream);
     if (record::read<SystemHeader>(value)) {
         auto body = push_body(stream);
