@@ -293,6 +293,12 @@ V parse_as(std::string_view text) {
     return std::move(*v);
 }
 
+// The value of the checked body of the message of kind V that `text` parses into.
+template <class V>
+json body_of(std::string_view text) {
+    return read_body(parse_as<V>(text).body).value();
+}
+
 IncomingError parse_error(std::string_view text) {
     auto result = parse_incoming_message(text);
     if (result) {
@@ -311,9 +317,8 @@ TEST(IncomingParser, RepliesCarryTheirCallIdAndBody) {
     }
     // Whatever follows the body is never read.
     for (const std::string tail : {"{\"y\":1}", "not json", "}}}", "\x01\xFF"}) {
-        EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(std::string(reply_header) + "{\"a\":1}" + tail).body).value(),
-                  (json{{"a", 1}}));
-        EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(std::string(reply_header) + "[1,2]" + tail).body).value(), (json{1, 2}));
+        EXPECT_EQ(body_of<IncomingMessage::Response>(std::string(reply_header) + "{\"a\":1}" + tail), (json{{"a", 1}}));
+        EXPECT_EQ(body_of<IncomingMessage::Response>(std::string(reply_header) + "[1,2]" + tail), (json{1, 2}));
     }
     // Any other keys, notification keys among them, leave a reply a reply; the array form reads by
     // position.
@@ -322,7 +327,7 @@ TEST(IncomingParser, RepliesCarryTheirCallIdAndBody) {
                   .call_id,
               "7");
     EXPECT_EQ(parse_as<IncomingMessage::Response>(R"([null,"8",0,0,null,null,null,null]"b")").call_id, "8");
-    EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(R"({"_requestID":"9","Z":0,"_code":0} 5)").body).value(), 5);
+    EXPECT_EQ(body_of<IncomingMessage::Response>(R"({"_requestID":"9","Z":0,"_code":0} 5)"), 5);
 }
 
 TEST(IncomingParser, RefusesHtmlRepliesWithTheirCallId) {
@@ -337,7 +342,7 @@ TEST(IncomingParser, RefusesHtmlRepliesWithTheirCallId) {
     }
     for (const std::string type : {"text/html; charset=utf-8", "TEXT/HTML", "text/html "}) {
         const std::string text = R"({"_requestID":"12","Z":0,"_code":0,"Content-Type":")" + type + R"("}{"a":1})";
-        EXPECT_EQ(read_body(parse_as<IncomingMessage::Response>(text).body).value(), (json{{"a", 1}})) << type;
+        EXPECT_EQ(body_of<IncomingMessage::Response>(text), (json{{"a", 1}})) << type;
     }
 }
 
@@ -465,11 +470,11 @@ TEST(IncomingParser, SortsOrderAndFillNotifications) {
         ASSERT_TRUE(result) << c.body;
         EXPECT_EQ(result->variant.index(), c.variant) << c.body;
     }
-    EXPECT_EQ(read_body(parse_as<M::StockFilled>(notify("x.XBFTXFIL", R"({"domn":1,"_oxtp":20})")).body).value(),
+    EXPECT_EQ(body_of<M::StockFilled>(notify("x.XBFTXFIL", R"({"domn":1,"_oxtp":20})")),
               (json{{"domn", 1}, {"_oxtp", 20}}));
-    EXPECT_EQ(read_body(parse_as<M::StockFilled>(notify(".XBFTXFIL", R"({"domn":"2"})")).body).value(), (json{{"domn", "2"}}));
-    EXPECT_EQ(read_body(parse_as<M::FutOptFilled>(notify("x.XBFTXFIL", R"({"domn":2})")).body).value(), (json{{"domn", 2}}));
-    EXPECT_EQ(read_body(parse_as<M::FutOptOrder>(notify("x.y.z.XBFTXORD", R"({"domn":2} trailing)")).body).value(), (json{{"domn", 2}}));
+    EXPECT_EQ(body_of<M::StockFilled>(notify(".XBFTXFIL", R"({"domn":"2"})")), (json{{"domn", "2"}}));
+    EXPECT_EQ(body_of<M::FutOptFilled>(notify("x.XBFTXFIL", R"({"domn":2})")), (json{{"domn", 2}}));
+    EXPECT_EQ(body_of<M::FutOptOrder>(notify("x.y.z.XBFTXORD", R"({"domn":2} trailing)")), (json{{"domn", 2}}));
 }
 
 TEST(IncomingParser, TopicsAreTakenAfterTheLastDot) {

@@ -48,7 +48,8 @@ struct DeferredText {
 // The deferred text of `object`, made by `Append`.
 template <class T, void (*Append)(std::string&, const T&)>
 DeferredText defer(std::shared_ptr<const T> object) {
-    return {std::move(object), [](const void* shared, std::string& out) { Append(out, *static_cast<const T*>(shared)); }};
+    return {std::move(object),
+            [](const void* shared, std::string& out) { Append(out, *static_cast<const T*>(shared)); }};
 }
 
 // Writes one record whose message is `head` followed by the text of `tail`. `head` is a text of

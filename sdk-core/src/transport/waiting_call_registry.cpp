@@ -33,8 +33,8 @@ vemar::Result<nlohmann::json> read_reply(Reply reply) {
     vemar::methods::JsonStream stream(received->body);
     auto value = stream.next();
     if (!value) {
-        return std::unexpected(
-            vemar::Error(vemar::SdkError::ResponseParseError{"中台回傳 body 錯誤(" + value.error().message + ")"}));
+        return std::unexpected(vemar::Error(
+            vemar::SdkError::ResponseParseError{"中台回傳 body 錯誤(" + value.error().message + ")"}));
     }
     if (!*value) return std::unexpected(vemar::Error(vemar::SdkError::ResponseFormatError{"empty body"}));
     return std::move(**value);

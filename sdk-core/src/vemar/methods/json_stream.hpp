@@ -34,8 +34,8 @@ public:
     // gives its text, which `next` later reads into the same value. Of an object, the members
     // named in `keys` are built all the same, into the matching slots of `found` (a repeated key:
     // its last value); other slots stay as they are.
-    std::expected<std::optional<std::string_view>, JsonError> check(std::span<const std::string_view> keys = {},
-                                                                    std::span<std::optional<nlohmann::json>> found = {});
+    std::expected<std::optional<std::string_view>, JsonError> check(
+        std::span<const std::string_view> keys = {}, std::span<std::optional<nlohmann::json>> found = {});
 
 private:
     std::string_view text_;

@@ -117,7 +117,9 @@ void IncomingLoop::route(IncomingMessage::System& message, const Received&) {
     VLOG_WARN(kTarget, "[ws system body]{}", body);
 }
 
-void IncomingLoop::route(IncomingMessage::StockOrder&, const Received& r) { notify<Report::Order>("[notify] body=", r); }
+void IncomingLoop::route(IncomingMessage::StockOrder&, const Received& r) {
+    notify<Report::Order>("[notify] body=", r);
+}
 void IncomingLoop::route(IncomingMessage::StockOrderChanged&, const Received& r) {
     notify<Report::OrderChanged>("[notify order_change] body=", r);
 }
@@ -140,7 +142,9 @@ void IncomingLoop::route(IncomingMessage::OtherNotify& message, const Received&)
     VLOG_ERROR(kTarget, "notify else {}, need to handle", json::write(message.body));
 }
 
-void IncomingLoop::route(IncomingMessage::Other& message, const Received&) { VLOG_ERROR(kTarget, "ws else body = {}", json::write(message.body)); }
+void IncomingLoop::route(IncomingMessage::Other& message, const Received&) {
+    VLOG_ERROR(kTarget, "ws else body = {}", json::write(message.body));
+}
 
 template <class Kind>
 void IncomingLoop::notify(std::string_view line, const Received& received) {
