@@ -173,28 +173,33 @@ void append_time(std::string& out, const LocalTime& time) {
     const auto day = floor<days>(time.local);
     const hh_mm_ss clock{time.local - day};
     // Lines come many to a second: the date and time of day are made once per second and thread.
+    // Kept without a destructor, so that a thread may still log while its thread-local objects
+    // are being destroyed (the main thread at exit).
     struct Second {
         local_seconds second = local_seconds::min();
-        std::string text;
+        std::array<char, 32> text{};
+        std::size_t size = 0;
     };
     thread_local Second last;
     if (const auto second = floor<seconds>(time.local); second != last.second) {
         const year_month_day date{day};
+        std::string text;
+        append_digits(text, static_cast<int>(date.year()), 4);
+        text += '-';
+        append_digits(text, static_cast<unsigned>(date.month()), 2);
+        text += '-';
+        append_digits(text, static_cast<unsigned>(date.day()), 2);
+        text += ' ';
+        append_digits(text, clock.hours().count(), 2);
+        text += ':';
+        append_digits(text, clock.minutes().count(), 2);
+        text += ':';
+        append_digits(text, clock.seconds().count(), 2);
+        // At most "-32767-12-31 23:59:59": a year_month_day's year has five digits at most.
         last.second = second;
-        last.text.clear();
-        append_digits(last.text, static_cast<int>(date.year()), 4);
-        last.text += '-';
-        append_digits(last.text, static_cast<unsigned>(date.month()), 2);
-        last.text += '-';
-        append_digits(last.text, static_cast<unsigned>(date.day()), 2);
-        last.text += ' ';
-        append_digits(last.text, clock.hours().count(), 2);
-        last.text += ':';
-        append_digits(last.text, clock.minutes().count(), 2);
-        last.text += ':';
-        append_digits(last.text, clock.seconds().count(), 2);
+        last.size = text.copy(last.text.data(), last.text.size());
     }
-    out += last.text;
+    out.append(last.text.data(), last.size);
 
     const auto nanos = clock.subseconds().count();
     if (nanos % 1'000'000 == 0) {
