@@ -1,5 +1,6 @@
 #include "vemar/ws_connector/report.hpp"
 
+#include <exception>
 #include <string_view>
 #include <type_traits>
 
@@ -20,9 +21,32 @@ const std::string* string_member(const nlohmann::json& body, const char* key) {
 }
 
 // Nothing can be reported without its record; the reader of the reports goes on with the next.
-bool skipped(const JsonError& error) {
-    VLOG_ERROR(kTarget, "notify body skipped, its record could not be read: {}", error.message);
+bool skipped(std::string_view why) {
+    VLOG_ERROR(kTarget, "notify body skipped, its record could not be read: {}", why);
     return false;
+}
+
+// Reads the body of a notification report, if it has one still unread.
+bool read_notified_report(Report& report) {
+    return std::visit(
+        [](auto& item) {
+            using Item = std::remove_cvref_t<decltype(item)>;
+            if constexpr (std::is_same_v<Item, Report::Event>) {
+                return true;
+            } else {
+                if (!item.received) return true;
+                using Record = typename decltype(item.record)::element_type;
+                auto body = methods::read_body(item.received->body);
+                item.received.reset();
+                if (!body) return skipped(body.error().message);
+                auto converted = report_from_notify<Record>(*body);
+                if (!converted) return skipped(converted.error().message);
+                item.message = std::move(converted->first);
+                item.record = std::make_unique<Record>(std::move(converted->second));
+                return true;
+            }
+        },
+        report.value);
 }
 
 }  // namespace
@@ -49,25 +73,12 @@ void append_body(std::string& out, const ReceivedText& received) {
 }
 
 bool read_report(Report& report) {
-    return std::visit(
-        [](auto& item) {
-            using Item = std::remove_cvref_t<decltype(item)>;
-            if constexpr (std::is_same_v<Item, Report::Event>) {
-                return true;
-            } else {
-                if (!item.received) return true;
-                using Record = typename decltype(item.record)::element_type;
-                auto body = methods::read_body(item.received->body);
-                item.received.reset();
-                if (!body) return skipped(body.error());
-                auto converted = report_from_notify<Record>(*body);
-                if (!converted) return skipped(converted.error());
-                item.message = std::move(converted->first);
-                item.record = std::make_unique<Record>(std::move(converted->second));
-                return true;
-            }
-        },
-        report.value);
+    // The reader of reports must outlive any one of them: even a want of memory loses only this one.
+    try {
+        return read_notified_report(report);
+    } catch (const std::exception& error) {
+        return skipped(error.what());
+    }
 }
 
 }  // namespace sdk_core::vemar
