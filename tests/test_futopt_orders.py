@@ -708,16 +708,6 @@ def test_order_action_log_lines(ft):
 ORDER_ONELINE = "FutOptOrderResult { " + ", ".join(line.strip().rstrip(",") for line in
                                                      ORDER_PRINTED.splitlines()[1:-1]) + " }"
 BATCH_TARGET = "sdk_core::vemar::vemar_sdk::futopt::futopt_batch"
-ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")
-
-
-def matches(records, expected):
-    """Each record against its (level, target, message); a message ending in ": " is followed by an elapsed time."""
-    return len(records) == len(expected) and all(
-        (level, target) == (want_level, want_target) and
-        (message == want if not want.endswith(": ") else
-         message.startswith(want) and ELAPSED.fullmatch(message[len(want):]) is not None)
-        for (level, target, message), (want_level, want_target, want) in zip(records, expected))
 
 
 def test_order_action_log_lines_with_their_targets(ft):
@@ -756,4 +746,4 @@ def test_order_action_log_lines_with_their_targets(ft):
         ("INFO", "client", "[batch_cancel_order]: "),
     ]
     records = [r for r in trading.logged_during(ft, calls) if r[1] in ("client", BATCH_TARGET)]
-    assert matches(records, expected), records
+    assert trading.matches(records, expected), records

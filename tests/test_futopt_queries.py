@@ -5,7 +5,6 @@ errors of arguments, accounts, dates and unreadable replies."""
 from __future__ import annotations
 
 import json
-import re
 from datetime import datetime, timedelta, timezone
 
 import pytest
@@ -543,21 +542,11 @@ def test_estimate_margin_account_kind_and_arguments(trader):
 ACCOUNT_FORM = 'Account { branch_no: "9801", account: "1234567", account_type: "futopt", name: "測試期權" }'
 STOCK_FORM = 'Account { branch_no: "6460", account: "26", account_type: "stock", name: "測試股票" }'
 RESULT_TARGET = "sdk_core::vemar::vemar_sdk::futopt::futopt_result"
-ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")
 BATCH = {"_oxtp": 100, "date": "20250601", "comp": 9801, "sett": "1234567", "txse": "B0001"}
 
 
 def futopt_records(records):
     return [r for r in records if r[1] == "client" or r[1].startswith("sdk_core::vemar::vemar_sdk::futopt")]
-
-
-def matches(records, expected):
-    """Each record against its (level, target, message); a message ending in ": " is followed by an elapsed time."""
-    return len(records) == len(expected) and all(
-        (level, target) == (want_level, want_target) and
-        (message == want if not want.endswith(": ") else
-         message.startswith(want) and ELAPSED.fullmatch(message[len(want):]) is not None)
-        for (level, target, message), (want_level, want_target, want) in zip(records, expected))
 
 
 @pytest.mark.parametrize("code, reply, call, expected", [
@@ -593,7 +582,7 @@ def matches(records, expected):
 def test_query_log_lines(trader, code, reply, call, expected):
     trader.sim.script(code, reply)
     records = futopt_records(trading.logged_during(trader, lambda: call(trader)))
-    assert matches(records, expected), records
+    assert trading.matches(records, expected), records
 
 
 def test_estimate_margin_log_lines(mapped):
@@ -606,4 +595,4 @@ def test_estimate_margin_log_lines(mapped):
     expected = [("DEBUG", RESULT_TARGET, "[query estimate margin]"),
                 ("INFO", "client", "[[query estimate margin]]: ")]
     records = futopt_records(trading.logged_during(mapped, call))
-    assert matches(records, expected), records
+    assert trading.matches(records, expected), records

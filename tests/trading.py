@@ -181,3 +181,15 @@ def logged_during(trader: Trader, call: Callable[[], Any]) -> list[tuple[str, st
     first = next(k for k, m in enumerate(messages) if m.endswith(start))
     last = next(k for k, m in enumerate(messages) if m.endswith(end))
     return records[first + 1:last]
+
+
+ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")
+
+
+def matches(records, expected):
+    """Each record against its (level, target, message); a message ending in ": " is followed by an elapsed time."""
+    return len(records) == len(expected) and all(
+        (level, target) == (want_level, want_target) and
+        (message == want if not want.endswith(": ") else
+         message.startswith(want) and ELAPSED.fullmatch(message[len(want):]) is not None)
+        for (level, target, message), (want_level, want_target, want) in zip(records, expected))
