@@ -228,21 +228,23 @@ void append_time(std::string& out, const LocalTime& time) {
     }
 }
 
-void append_plain_line(std::string& out, const LocalTime& time, Level level, std::string_view message) {
+// "[<time> <LEVEL>", how every line begins.
+void append_head(std::string& out, const LocalTime& time, Level level) {
     out += '[';
     append_time(out, time);
     out += ' ';
     out += level_name(level);
+}
+
+void append_plain_line(std::string& out, const LocalTime& time, Level level, std::string_view message) {
+    append_head(out, time, level);
     out += "] ";
     out += message;
 }
 
 void append_program_line(std::string& out, const LocalTime& time, Level level, std::string_view target,
                          std::string_view message) {
-    out += '[';
-    append_time(out, time);
-    out += ' ';
-    out += level_name(level);
+    append_head(out, time, level);
     out += ' ';
     out += target;
     out += "] ";
