@@ -8,7 +8,7 @@
 #include "logging/log.hpp"
 #include "vemar/errors/sdk_error.hpp"
 #include "vemar/json/writer.hpp"
-#include "vemar/methods/json_stream.hpp"
+#include "vemar/methods/incoming_message.hpp"
 
 namespace sdk_core::transport {
 namespace {
@@ -30,14 +30,12 @@ vemar::Result<nlohmann::json> read_reply(Reply reply) {
     if (auto* value = std::get_if<nlohmann::json>(&*reply)) return std::move(*value);
     const auto& received = std::get<std::shared_ptr<const ReceivedText>>(*reply);
     // The text was checked when it arrived; only a want of memory can fail here.
-    vemar::methods::JsonStream stream(received->body);
-    auto value = stream.next();
+    auto value = vemar::methods::read_body(received->body);
     if (!value) {
         return std::unexpected(vemar::Error(
             vemar::SdkError::ResponseParseError{"中台回傳 body 錯誤(" + value.error().message + ")"}));
     }
-    if (!*value) return std::unexpected(vemar::Error(vemar::SdkError::ResponseFormatError{"empty body"}));
-    return std::move(**value);
+    return std::move(*value);
 }
 
 PendingReply WaitingCallRegistry::register_call(std::string call_id) {
