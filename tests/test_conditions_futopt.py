@@ -172,6 +172,26 @@ def test_refusals(trader, changes, message):
     assert trader.sim.calls("AtxXBFTXORD") == []
 
 
+@pytest.mark.parametrize("call, parameter", [
+    (lambda t: place(t, condition=cond("TXFD4,MP,1")), "symbol"),
+    (lambda t: place(t, condition=cond(value="17000,2")), "trigger_value"),
+    (lambda t: place(t, child_info=v.FutOptTPSLWrapper(SS.Full, tp=v.FutOptTPSLOrder("17100;1", TIF.ROD, PT.Market,
+                                                                                     OT.Close))),
+     "target_price"),
+    (lambda t: t.sdk.futopt.time_slice_order(t.futopt, START_S, END_S, SS.Full,
+                                             v.SplitDescription(v.TimeSliceOrderType.Type1, 10, 3, "090000,1"),
+                                             order()),
+     "start_time"),
+    (lambda t: t.sdk.futopt.trail_profit(t.futopt, START_S, END_S, SS.Full, v.FutOptTrailOrder(
+        "TXFD4,UT", "17000", v.Direction.Up, 3, BS.Buy, 2, PT.Limit, 5, TIF.ROD, OT.Close)), "symbol"),
+])
+def test_separators_in_spliced_texts_are_refused(trader, call, parameter):
+    result = call(trader)
+    assert (result.is_success, result.message, result.data) == (
+        False, f"Parameter {parameter} error, please check document", None)
+    assert trader.sim.calls() == []
+
+
 def test_a_price_with_more_decimals_is_cut(trader):
     script_placed(trader)
     ok(place(trader, order=order(price="12.345")))

@@ -324,6 +324,125 @@ def test_prices_that_would_be_sent_corrupted_are_refused(trader, call, message):
     assert trader.sim.calls("AtxXBFTXORD") == []
 
 
+def day_trade(trader, day_trade_record, child=None, condition=None):
+    return trader.sdk.stock.single_condition_day_trade(trader.stock, SS.Full, "130000", condition or cond(), order(),
+                                                       day_trade_record, child)
+
+
+def leg(price_type=CPT.Limit, **fields):
+    return v.TPSLOrder("600", TIF.ROD, price_type, COT.Stock, **fields)
+
+
+@pytest.mark.parametrize("day_trade_record, child, message", [
+    # Only a Limit price is sent, so only a Limit price is examined.
+    (v.ConditionDayTrade("132000", False, CPT.Market, "abc"), None, None),
+    # The child's legs may watch any trigger.
+    (v.ConditionDayTrade("132000", False, CPT.Market),
+     v.TPSLWrapper(SS.Full, tp=leg(CPT.Market, trigger=TC.TotalQuantity), sl=leg(CPT.Market, trigger=TC.Time)), None),
+    # The child is converted before its legs are examined.
+    (v.ConditionDayTrade("132000", False, CPT.Market),
+     v.TPSLWrapper(SS.Full, end_date="2024-01-01", tp=leg(price="1.001")), "日期格式錯誤"),
+    # Limit prices as they would be sent: missing, not a number, more than two decimals, too large.
+    (v.ConditionDayTrade("132000", False, CPT.Limit, "1.001"), None,
+     "Price should be numbers with up to 2 decimal places, input is 1.001"),
+    (v.ConditionDayTrade("132000", False, CPT.Limit, "21474836.48"), None,
+     "Price should be numbers with up to 2 decimal places, input is 21474836.48"),
+    (v.ConditionDayTrade("132000", False, CPT.Market), v.TPSLWrapper(SS.Full, tp=leg(price="abc")),
+     "Price should be numbers with up to 2 decimal places, input is abc"),
+    (v.ConditionDayTrade("132000", False, CPT.Market), v.TPSLWrapper(SS.Full, sl=leg(price="600.125")),
+     "Price should be numbers with up to 2 decimal places, input is 600.125"),
+    # The child's record comes before the closing record.
+    (v.ConditionDayTrade("132000", False, CPT.Limit), v.TPSLWrapper(SS.Full, tp=leg(price="99999999")),
+     "Price should be numbers with up to 2 decimal places, input is 99999999"),
+])
+def test_day_trade_orders_examine_only_the_prices_they_send(trader, day_trade_record, child, message):
+    script_placed(trader)
+    result = day_trade(trader, day_trade_record, child)
+    assert (result.is_success, result.message) == (message is None, message)
+    if message is not None:
+        assert trader.sim.calls("AtxXBFTXORD") == []
+        return
+    today = day_trade_date()
+    item = w.stock_item()
+    closing = dict(item, buySell="S", price=0, offsetType="0", priceMark="1")
+    request = {
+        "sO_DT": w.contract(today, today, "1309", "2", sc1="N,TIME,TT,132000,1", si1=closing),
+        "sO_P": w.contract(today, today, "1309", "0", endTime="130000", autoCancelMark="N",
+                           sc1="T,2330,MP,58000,1", si1=item),
+    }
+    if child is not None:
+        leg_item = dict(item, buySell="S", price=0, priceMark="1", offsetType="0")
+        request["sO_C"] = w.contract(today, today, "1309", "1", sc1="T,2330,TQ,600,1", si1=leg_item,
+                                     sc2="T,2330,TT,600,2", si2=leg_item)
+    assert sent(trader) == w.body("SubscribeDT", request)
+
+
+# ---------------------------------------------------------------------------------------------
+# Texts spliced into the joined condition texts cannot carry their separators
+
+def refused(name):
+    return f"Parameter {name} error, please check document"
+
+
+def time_slice(trader, start_time):
+    split = v.SplitDescription(v.TimeSliceOrderType.Type1, 30, 1000, start_time)
+    return trader.sdk.stock.time_slice_order(trader.stock, START_S, END_S, SS.Full, split, order())
+
+
+def trail(trader, symbol):
+    return trader.sdk.stock.trail_profit(trader.stock, START_S, END_S, SS.Full, v.TrailOrder(
+        symbol, "1", v.Direction.Up, 5, BS.Buy, 1000, CPT.Limit, 0, TIF.ROD, COT.Stock))
+
+
+def stop(trader, stop_conditions, second=None):
+    return trader.sdk.stock.single_condition_stop(trader.stock, START_S, END_S, SS.Full, cond(), order(),
+                                                  stop_conditions, second)
+
+
+@pytest.mark.parametrize("call, parameter", [
+    # "99999,2" would have put "2" (less than or equal) in the comparison's place.
+    (lambda t: place(t, condition=cond(value="99999,2")), "trigger_value"),
+    (lambda t: place(t, condition=cond(value="1,000", trigger=TC.TotalQuantity)), "trigger_value"),
+    (lambda t: place(t, condition=cond(value="090000,1", kind=TT.Scheduled, trigger=TC.Time)), "trigger_value"),
+    (lambda t: place(t, condition=cond("2330,MP,1")), "symbol"),
+    # ";" joins conditions: one condition may not add another.
+    (lambda t: place(t, condition=cond("2330;T,2330,MP,1,1")), "symbol"),
+    (lambda t: t.sdk.stock.multi_condition(t.stock, START_S, END_S, SS.Full, [cond(), cond(value="1;2")], order()),
+     "trigger_value"),
+    (lambda t: place(t, child_info=v.TPSLWrapper(SS.Full, tp=v.TPSLOrder("600,1", TIF.ROD, CPT.Market, COT.Stock))),
+     "target_price"),
+    # The order's symbol is written into its child's leg texts.
+    (lambda t: place(t, condition=cond("x", "090000", TC.Time, TT.Scheduled), order=order(symbol="2330,1"),
+                     child_info=v.TPSLWrapper(SS.Full, sl=v.TPSLOrder("500", TIF.ROD, CPT.Market, COT.Stock))),
+     "symbol"),
+    (lambda t: stop(t, [cond(value="560,2")]), "trigger_value"),
+    (lambda t: stop(t, [cond()], [cond("2317,MP")]), "symbol"),
+    (lambda t: time_slice(t, "090000,1"), "start_time"),
+    (lambda t: trail(t, "AB12,U"), "symbol"),
+    (lambda t: trail(t, "AB12?1"), "symbol"),
+    (lambda t: day_trade(t, v.ConditionDayTrade("130000,1", False, CPT.Market)), "day_trade_end_time"),
+    (lambda t: day_trade(t, v.ConditionDayTrade("130000", False, CPT.Market), condition=cond(value="1,2")),
+     "trigger_value"),
+])
+def test_separators_in_spliced_texts_are_refused(trader, call, parameter):
+    result = call(trader)
+    assert (result.is_success, result.message, result.data) == (False, refused(parameter), None)
+    assert trader.sim.calls() == []
+
+
+@pytest.mark.parametrize("condition, sc1", [
+    (cond(value="5.25", trigger=TC.BidPrice), "T,2330,BP,525,1"),
+    (cond(value="abc"), "T,2330,MP,abc,1"),
+    (cond(value="1000", trigger=TC.TotalQuantity), "T,2330,TQ,1000,1"),
+    # A condition on the time of day does not write its symbol.
+    (cond("2330,MP,1", "090000", TC.Time, TT.Scheduled), "N,TIME,TT,090000,1"),
+])
+def test_values_without_separators_are_sent_as_before(trader, condition, sc1):
+    script_placed(trader)
+    ok_guid(place(trader, condition=condition))
+    assert sent(trader) == w.body("Subscribe", w.contract(START_S, END_S, "1301", "0", sc1=sc1, si1=w.stock_item()))
+
+
 def test_largest_price_that_fits_is_sent(trader):
     script_placed(trader)
     ok_guid(place(trader, order=order(price="21474836.47")))

@@ -237,6 +237,7 @@ PLACE_REFUSALS = [
     (future_order(price=None), "Must Provide Price"),
     (future_order(price="1e3"), "Price should be numbers with up to 2 decimal places, input is 1e3"),
     (future_order(price="1,000"), "Price should be numbers with up to 2 decimal places, input is 1,000"),
+    (future_order(price="-" + "9" * 400), "Price should be numbers with up to 2 decimal places, input is -" + "9" * 400),
     (FutOptOrder(FutOptMarketType.Future, FutOptPriceType.Market, TimeInForce.IOC, FutOptOrderType.New,
                  BSAction.Buy, f"TXFF{DIGIT}", price=""), "Price should be empty"),
     (future_order(symbol=f"TXFM{DIGIT}"), "Symbol month part error"),
@@ -363,6 +364,9 @@ PRICE_CHANGE_REFUSALS = [
     ("1", FutOptPriceType.Limit, FutOptPriceType.Reference, "Price should be empty"),
     ("12a", FutOptPriceType.Limit, FutOptPriceType.Limit,
      "Price should be numbers with up to 2 decimal places, input is 12a"),
+    # Read as floats, but not finite: never sent as a price.
+    *[(price, FutOptPriceType.Limit, new_type, "Price should be numbers with up to 2 decimal places, input is " + price)
+      for price in ["nan", "inf", "-Infinity", "1e400", "9" * 400] for new_type in [FutOptPriceType.Limit, None]],
 ]
 
 
@@ -376,7 +380,7 @@ def test_refused_price_changes_send_nothing(ft, price, order_type, new_type, mes
     assert ft.sim.calls() == []
 
 
-@pytest.mark.parametrize("price", ["1e3", "-5"])
+@pytest.mark.parametrize("price", ["1e3", "-5", "1e-400"])
 def test_price_changes_take_exponent_and_sign(ft, price):
     change = ft.sdk.futopt.make_modify_price_obj(reported(ft), price)
     ft.sdk.futopt.modify_price(ft.futopt, change)

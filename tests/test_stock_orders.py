@@ -172,6 +172,8 @@ ORDER_CHECKS = [
     (dict(price="."), "Price should be numbers with up to 2 decimal places, input is ."),
     (dict(price=""), "Price should be numbers with up to 2 decimal places, input is "),
     (dict(price="1.2.3"), "Price should be numbers with up to 2 decimal places, input is 1.2.3"),
+    # Digits beyond the largest double: not a finite price.
+    (dict(price="9" * 400), "Price should be numbers with up to 2 decimal places, input is " + "9" * 400),
     (dict(price_type=PriceType.Market), "Price should be empty"),
     (dict(price_type=PriceType.Reference, price="1"), "Price should be empty"),
     (dict(price_type=PriceType.UnSupported), "No UnSupported or UnDefined type"),
@@ -246,6 +248,9 @@ PRICE_CHANGE_CHECKS = [
     (dict(new_price=None, new_price_type=PriceType.Market), "MarketPrice cannot change from others"),
     (dict(price_type=PriceType.Market), "MarketPrice cannot change to others"),
     (dict(new_price="5a"), "Price should be numbers with up to 2 decimal places, input is 5a"),
+    (dict(new_price="9" * 400), "Price should be numbers with up to 2 decimal places, input is " + "9" * 400),
+    # Without a new price type the price is passed on unread, but never as a number that is not finite.
+    (dict(new_price="nan", new_price_type=None), "Price should be numbers with up to 2 decimal places, input is nan"),
 ]
 
 

@@ -75,10 +75,20 @@ std::string text_of(const Condition& condition, std::string_view market_letter, 
     return text;
 }
 
+// The texts of a condition that reach its condition text: the symbol, unless the time is watched,
+// and the value.
+Result<void> check_spliced_fields(const Condition& condition) {
+    if (condition.market_type != TradingType::Scheduled) {
+        if (auto ok = check_spliced(condition.symbol, kConditionSeparators, "symbol"); !ok) return ok;
+    }
+    return check_spliced(condition.trigger_value, kConditionSeparators, "trigger_value");
+}
+
 template <class Order>
-std::string joined_texts(const std::vector<Condition>& conditions, const Order& order) {
+Result<std::string> joined_texts(const std::vector<Condition>& conditions, const Order& order) {
     std::string text;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
+        if (auto ok = check_spliced_fields(conditions[i]); !ok) return fail(std::move(ok.error()));
         if (i > 0) text += ';';
         text += condition_text(conditions[i], order);
     }
@@ -180,8 +190,10 @@ Result<ContractOrder> condition_record(const std::string& start, const std::stri
     }
     auto item = order_item(order, who);
     if (!item) return fail(std::move(item.error()));
+    auto texts = joined_texts(conditions, order);
+    if (!texts) return fail(std::move(texts.error()));
     ContractOrder record = contract_header(start, end, stop_sign, who, std::move(order_kind_no), "0");
-    record.sc1 = joined_texts(conditions, order);
+    record.sc1 = std::move(*texts);
     record.si1 = std::move(*item);
     return record;
 }
@@ -194,6 +206,17 @@ Condition leg_condition(const std::string& symbol, BSAction side, const std::str
     const Operator comparison = take_profit == sell ? Operator::LessThanOrEqual : Operator::GreaterThanOrEqual;
     return Condition{TradingType::Reference, symbol, trigger.value_or(TriggerContent::MatchedPrice), target_price,
                      comparison};
+}
+
+// The condition text of one leg, which carries the order's symbol and the leg's target.
+template <class Order, class Leg>
+Result<std::string> leg_text(const Order& order, const Leg& leg, bool take_profit) {
+    if (auto ok = check_spliced(order.symbol, kConditionSeparators, "symbol"); !ok) return fail(std::move(ok.error()));
+    if (auto ok = check_spliced(leg.target_price, kConditionSeparators, "target_price"); !ok) {
+        return fail(std::move(ok.error()));
+    }
+    return condition_text(leg_condition(order.symbol, order.buy_sell, leg.target_price, leg.trigger, take_profit),
+                          order);
 }
 
 template <class Order, class Leg>
@@ -234,18 +257,18 @@ Result<ContractOrder> tpsl_record(const std::string& start, const std::string& e
     if (child.tp) {
         auto item = leg_item(*condition_item, order, *child.tp, child, who);
         if (!item) return fail(std::move(item.error()));
+        auto text = leg_text(order, *child.tp, true);
+        if (!text) return fail(std::move(text.error()));
         record.si1 = std::move(*item);
-        record.sc1 = condition_text(leg_condition(order.symbol, order.buy_sell, child.tp->target_price,
-                                                  child.tp->trigger, true),
-                                    order);
+        record.sc1 = std::move(*text);
     }
     if (child.sl) {
         auto item = leg_item(*condition_item, order, *child.sl, child, who);
         if (!item) return fail(std::move(item.error()));
+        auto text = leg_text(order, *child.sl, false);
+        if (!text) return fail(std::move(text.error()));
         record.si2 = std::move(*item);
-        record.sc2 = condition_text(leg_condition(order.symbol, order.buy_sell, child.sl->target_price,
-                                                  child.sl->trigger, false),
-                                    order);
+        record.sc2 = std::move(*text);
     }
     return record;
 }
@@ -278,6 +301,13 @@ SplitDescription split_wire(const SplitDescription& description, bool board_lots
 Condition time_condition(std::string value) {
     return Condition{TradingType::Scheduled, "TIME", TriggerContent::Time, std::move(value),
                      Operator::GreaterThanOrEqual};
+}
+
+// The condition text of a time of day given by the caller as `parameter`.
+template <class Order>
+Result<std::string> time_text(const std::string& time, std::string_view parameter, const Order& order) {
+    if (auto ok = check_spliced(time, kConditionSeparators, parameter); !ok) return fail(std::move(ok.error()));
+    return condition_text(time_condition(time), order);
 }
 
 std::string hundredths_text(const std::string& price) {
@@ -316,6 +346,7 @@ Result<OrderContent> trail_item(const Trail& order, const Subscriber& who) {
 template <class Trail>
 Result<ContractOrder> trail_record(const std::string& start, const std::string& end, StopSign stop_sign,
                                    const Trail& order, const Subscriber& who, std::string_view order_kind_no) {
+    if (auto ok = check_spliced(order.symbol, kTrailSeparators, "symbol"); !ok) return fail(std::move(ok.error()));
     auto item = trail_item(order, who);
     if (!item) return fail(std::move(item.error()));
     ContractOrder record = contract_header(start, end, stop_sign, who, std::string(order_kind_no), "0");
@@ -413,8 +444,10 @@ Result<ContractOrder> new_stop_exit(const std::string& start, const std::string&
     record->si1->notify = "C";
     record->order_level = "2";
     if (second_stop_conditions) {
+        auto texts = joined_texts(*second_stop_conditions, order);
+        if (!texts) return fail(std::move(texts.error()));
         record->si2 = record->si1;
-        record->sc2 = joined_texts(*second_stop_conditions, order);
+        record->sc2 = std::move(*texts);
     }
     return record;
 }
@@ -437,8 +470,10 @@ Result<ContractOrder> time_slice_record(const std::string& start, const std::str
     auto item = order_item(order, who);
     if (!item) return fail(std::move(item.error()));
     const bool from_start = description.method == Type1 || description.method == Type2 || description.method == Type3;
+    auto text = time_text(from_start ? description.start_time : "091000", "start_time", order);
+    if (!text) return fail(std::move(text.error()));
     ContractOrder record = contract_header(start, end, stop_sign, who, std::string(order_kind_no), "0");
-    record.sc1 = condition_text(time_condition(from_start ? description.start_time : "091000"), order);
+    record.sc1 = std::move(*text);
     record.si1 = std::move(*item);
     return record;
 }
@@ -484,8 +519,10 @@ Result<ContractOrder> new_day_trade_parent(const std::string& today, const std::
                                            const Subscriber& who, bool auto_cancel) {
     auto item = order_item(order, who);
     if (!item) return fail(std::move(item.error()));
+    auto texts = joined_texts(conditions, order);
+    if (!texts) return fail(std::move(texts.error()));
     ContractOrder record = contract_header(today, today, stop_sign, who, "1309", "0");
-    record.sc1 = joined_texts(conditions, order);
+    record.sc1 = std::move(*texts);
     record.end_time = end_time;
     record.auto_cancel_mark = auto_cancel ? "Y" : "N";
     record.si1 = std::move(*item);
@@ -496,8 +533,10 @@ Result<ContractOrder> new_day_trade_exit(const std::string& today, const Conditi
                                          const ConditionDayTrade& day_trade) {
     auto item = day_trade_item(order, who, day_trade);
     if (!item) return fail(std::move(item.error()));
+    auto text = time_text(day_trade.day_trade_end_time, "day_trade_end_time", order);
+    if (!text) return fail(std::move(text.error()));
     ContractOrder record = contract_header(today, today, StopSign::Full, who, "1309", "2");
-    record.sc1 = condition_text(time_condition(day_trade.day_trade_end_time), order);
+    record.sc1 = std::move(*text);
     record.si1 = std::move(*item);
     return record;
 }

@@ -23,6 +23,18 @@ Result<void> check_side_and_time(BSAction buy_sell, TimeInForce time_in_force) {
     return {};
 }
 
+// A `Limit` price of a closing order or a leg, as it is sent: present, in the text form of its
+// market and fitting the wire once in hundredths. Other price types send no price.
+template <class PriceType>
+Result<void> check_closing_price(PriceType price_type, const std::optional<std::string>& price, bool two_decimals) {
+    if (price_type != PriceType::Limit) return {};
+    if (!price) return fail(ContractOrderError::WrongTPSLPrice{});
+    if (!valid_price_text(*price, two_decimals) || !limit_price_hundredths(*price)) {
+        return fail(ContractOrderError::PriceFormatError{*price});
+    }
+    return {};
+}
+
 // A leg's price: `two_decimals` for stock legs, whose price text is always examined; a futures
 // and options leg's text is examined only when its `Limit` price is sent.
 template <class Leg>
@@ -36,13 +48,7 @@ Result<void> check_leg(const Leg& leg, bool two_decimals) {
         leg.trigger == TriggerContent::Time) {
         return fail(ContractOrderError::WrongTPSLTrigger{});
     }
-    if (limit) {
-        if (!two_decimals && !valid_price_text(*leg.price, false)) {
-            return fail(ContractOrderError::PriceFormatError{*leg.price});
-        }
-        if (auto hundredths = limit_price_hundredths(*leg.price); !hundredths) return fail(std::move(hundredths.error()));
-    }
-    return {};
+    return check_closing_price(leg.price_type, leg.price, two_decimals);
 }
 
 template <class Wrapper>
@@ -180,15 +186,21 @@ Result<void> check(const trail::FutOptTrailOrder& order) {
     return check_side_and_time(order.buy_sell, order.time_in_force);
 }
 
-Result<void> check(const ConditionDayTrade& day_trade) {
-    const bool limit = day_trade.price_type == constants::ConditionPriceType::Limit;
-    if (day_trade.price && !valid_price_text(*day_trade.price, true)) {
-        return fail(ContractOrderError::PriceFormatError{*day_trade.price});
+Result<void> check_limit_price(const ConditionDayTrade& day_trade) {
+    return check_closing_price(day_trade.price_type, day_trade.price, true);
+}
+
+Result<void> check_limit_prices(const TPSLWrapper& child) {
+    for (const std::optional<TPSLOrder>* leg : {&child.tp, &child.sl}) {
+        if (!*leg) continue;
+        if (auto ok = check_closing_price((*leg)->price_type, (*leg)->price, true); !ok) return ok;
     }
-    if (!limit) return {};
-    if (!day_trade.price) return fail(ContractOrderError::WrongTPSLPrice{});
-    if (auto hundredths = limit_price_hundredths(*day_trade.price); !hundredths) {
-        return fail(std::move(hundredths.error()));
+    return {};
+}
+
+Result<void> check_spliced(std::string_view text, std::string_view separators, std::string_view parameter) {
+    if (text.find_first_of(separators) != std::string_view::npos) {
+        return fail(OrderParamError::ParamError{std::string(parameter)});
     }
     return {};
 }

@@ -5,8 +5,14 @@
 //
 // Beyond the field rules, a `Limit` price must come out as a whole number of hundredths that
 // fits the wire's signed 32-bit field: a price that does not is refused here rather than sent as
-// 0. The same holds for the legs of a day-trade order, which are checked like every other leg, and
-// a futures and options order without a lot is refused since its order item has no quantity.
+// 0 or truncated. A day-trade order's closing price and its child's legs get this price rule and
+// no other, and a futures and options order without a lot is refused since its order item has no
+// quantity.
+//
+// The builders splice texts from Python into the service's comma-joined condition texts; a
+// separator inside one would shift every field after it, and the signed request would say
+// something else than the caller meant. `check_spliced` refuses such a text, for every builder
+// that splices one.
 
 #include <cstdint>
 #include <optional>
@@ -44,8 +50,19 @@ Result<void> check(const FutOptTPSLWrapper& child);
 Result<void> check(const SplitDescription& description);
 Result<void> check(const trail::TrailOrder& order);
 Result<void> check(const trail::FutOptTrailOrder& order);
-// The closing price of a day-trade order, checked as a take-profit or stop-loss leg's.
-Result<void> check(const ConditionDayTrade& day_trade);
+// The `Limit` prices of a day-trade order, its closing price and its child's legs: present, with
+// at most two decimals and fitting the wire; other prices are not sent and not examined.
+Result<void> check_limit_price(const ConditionDayTrade& day_trade);
+Result<void> check_limit_prices(const TPSLWrapper& child);
+
+// The separators of the texts the builders splice: the fields of a condition text are joined by
+// ",", several conditions by ";"; a trailing text also joins its price and step by "?".
+inline constexpr std::string_view kConditionSeparators = ",;";
+inline constexpr std::string_view kTrailSeparators = ",?";
+
+// A text spliced into a joined field holds none of its separators, else `ParamError` naming the
+// parameter it came from ("Parameter symbol error, please check document").
+Result<void> check_spliced(std::string_view text, std::string_view separators, std::string_view parameter);
 
 // A night-market order may not watch the time of day.
 Result<void> check_night_time_condition(const FutOptConditionOrder& order, const std::vector<Condition>& conditions);

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/number_text.hpp"
 #include "vemar/models/utils/text.hpp"
 #include "vemar/record/write.hpp"
 
@@ -17,13 +18,15 @@ using constants::FutOptPriceType;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Plain decimal notation: an optional leading minus, then digits with at most one point and at
-// least one digit ("5." and ".5" pass, "." and "-" do not).
-bool is_plain_decimal(std::string_view text) {
-    if (text.starts_with('-')) text.remove_prefix(1);
-    const auto points = std::count(text.begin(), text.end(), '.');
-    const auto digits = std::count_if(text.begin(), text.end(), is_digit);
-    return points <= 1 && digits >= 1 && static_cast<std::size_t>(points + digits) == text.size();
+// Plain decimal notation with a sign, read as a finite number: an optional leading minus, then
+// digits with at most one point and at least one digit ("5.", ".5" and "-3.25" pass, "." and "-"
+// do not), and not so long that it overflows a double.
+bool is_signed_decimal(std::string_view text) {
+    const std::string_view unsigned_part = text.starts_with('-') ? text.substr(1) : text;
+    const auto points = std::count(unsigned_part.begin(), unsigned_part.end(), '.');
+    const auto digits = std::count_if(unsigned_part.begin(), unsigned_part.end(), is_digit);
+    return points <= 1 && digits >= 1 && static_cast<std::size_t>(points + digits) == unsigned_part.size() &&
+           util::is_finite_number(text);
 }
 
 std::expected<void, OrderParamError> check_limit_price(const std::string& price) {
@@ -31,7 +34,7 @@ std::expected<void, OrderParamError> check_limit_price(const std::string& price)
         std::all_of(price.begin(), price.end(), [](char c) { return is_digit(c) || c == '-' || c == '.'; });
     const auto minus_signs = std::count(price.begin(), price.end(), '-');
     const bool minus_first = minus_signs == 0 || price.front() == '-';
-    if (!allowed || minus_signs > 1 || !minus_first || !is_plain_decimal(price)) {
+    if (!allowed || minus_signs > 1 || !minus_first || !is_signed_decimal(price)) {
         return std::unexpected(OrderParamError::PriceFormatError{price});
     }
     return {};

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/number_text.hpp"
 #include "vemar/models/utils/dates.hpp"
 #include "vemar/types/numbered_keys.hpp"
 
@@ -11,44 +12,6 @@ namespace sdk_core::vemar::models::futopt {
 namespace {
 
 using constants::FutOptPriceType;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != lower_word[i]) return false;
-    }
-    return true;
-}
-
-// The floating-point text grammar of the usual number readers: an optional sign, then either
-// "inf", "infinity" or "nan" in any case, or digits with an optional point (a digit on at least
-// one side) and an optional exponent with its own optional sign and at least one digit.
-bool is_float_text(std::string_view text) {
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity") ||
-        equals_ignoring_case(text, "nan")) {
-        return true;
-    }
-    std::size_t i = 0;
-    std::size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        const std::size_t exponent_start = i;
-        while (i < text.size() && is_digit(text[i])) ++i;
-        if (i == exponent_start) return false;
-    }
-    return i == text.size();
-}
 
 // The numbered keys of one order of a batch lot change.
 struct LotEntry {
@@ -76,15 +39,19 @@ FutOptModifyPrice FutOptModifyPrice::make(std::string txse, std::string order_no
 
 std::expected<void, OrderParamError> FutOptModifyPrice::check() const {
     if (!new_price_type) {
-        if (new_price) return {};
-        return std::unexpected(OrderParamError::ModifyPriceParamError{});
+        if (!new_price) return std::unexpected(OrderParamError::ModifyPriceParamError{});
+        // Passed to the server unread, but never as a number that is not finite.
+        if (util::is_float_text(*new_price) && !util::is_finite_number(*new_price)) {
+            return std::unexpected(OrderParamError::PriceFormatError{*new_price});
+        }
+        return {};
     }
     if (*new_price_type == FutOptPriceType::Limit) {
         if (!new_price) return std::unexpected(OrderParamError::NoPriceError{});
         if (price_type == FutOptPriceType::Market || price_type == FutOptPriceType::RangeMarket) {
             return std::unexpected(OrderParamError::ModifyPricePriceFlagMarketChangeToOtherError{});
         }
-        if (!is_float_text(*new_price)) return std::unexpected(OrderParamError::PriceFormatError{*new_price});
+        if (!util::is_finite_number(*new_price)) return std::unexpected(OrderParamError::PriceFormatError{*new_price});
         return {};
     }
     if (new_price) return std::unexpected(OrderParamError::HavePriceError{});

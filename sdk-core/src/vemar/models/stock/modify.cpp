@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "util/number_text.hpp"
 #include "vemar/models/stock/order_check.hpp"
 
 namespace sdk_core::vemar::models::stock {
@@ -25,8 +26,12 @@ std::expected<ModifyPrice, SdkError> ModifyPrice::from_order_result(const OrderR
 
 std::expected<void, OrderParamError> ModifyPrice::check() const {
     if (!new_price_type) {
-        if (new_price) return {};
-        return std::unexpected(OrderParamError::ModifyPriceParamError{});
+        if (!new_price) return std::unexpected(OrderParamError::ModifyPriceParamError{});
+        // Passed to the server unread, but never as a number that is not finite.
+        if (util::is_float_text(*new_price) && !util::is_finite_number(*new_price)) {
+            return std::unexpected(OrderParamError::PriceFormatError{*new_price});
+        }
+        return {};
     }
     switch (*new_price_type) {
         case PriceType::Limit:
@@ -34,7 +39,7 @@ std::expected<void, OrderParamError> ModifyPrice::check() const {
             if (price_type == PriceType::Market) {
                 return std::unexpected(OrderParamError::ModifyPricePriceFlagMarketChangeToOtherError{});
             }
-            if (!is_plain_decimal(*new_price)) return std::unexpected(OrderParamError::PriceFormatError{*new_price});
+            if (!is_unsigned_decimal(*new_price)) return std::unexpected(OrderParamError::PriceFormatError{*new_price});
             return {};
         case PriceType::Market:
             if (!new_price) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "util/number_text.hpp"
 #include "vemar/models/utils/text.hpp"
 
 namespace sdk_core::vemar::models::stock {
@@ -49,7 +50,7 @@ std::expected<void, OrderParamError> check_price(PriceType price_type, const std
     switch (price_type) {
         case PriceType::Limit:
             if (!price) return std::unexpected(OrderParamError::NoPriceError{});
-            if (!is_plain_decimal(*price)) return std::unexpected(OrderParamError::PriceFormatError{*price});
+            if (!is_unsigned_decimal(*price)) return std::unexpected(OrderParamError::PriceFormatError{*price});
             return {};
         case PriceType::Market:
         case PriceType::LimitUp:
@@ -66,7 +67,7 @@ std::expected<void, OrderParamError> check_price(PriceType price_type, const std
 
 }  // namespace
 
-bool is_plain_decimal(std::string_view text) {
+bool is_unsigned_decimal(std::string_view text) {
     bool digit = false;
     std::size_t points = 0;
     for (char c : text) {
@@ -78,7 +79,7 @@ bool is_plain_decimal(std::string_view text) {
             return false;
         }
     }
-    return digit && points <= 1;
+    return digit && points <= 1 && util::is_finite_number(text);
 }
 
 types::stock::Order make_order(constants::BSAction buy_sell, std::string symbol, std::optional<std::string> price,

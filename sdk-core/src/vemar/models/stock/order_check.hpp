@@ -31,8 +31,9 @@ std::expected<void, OrderParamError> check_order(const types::stock::Order& orde
 // the uncut text so that the caller can tell the user; nothing when the text fits.
 std::optional<std::string> truncate_user_def(types::stock::Order& order);
 
-// Digits and points only, read as a decimal number: at least one digit and at most one point
-// ("12", "12.", ".5", "41.125"); the number of decimals is left to the trading server.
-bool is_plain_decimal(std::string_view text);
+// Digits and points only, read as a finite decimal number: at least one digit and at most one
+// point ("12", "12.", ".5", "41.125"), and not so long that it overflows a double; the number of
+// decimals is left to the trading server.
+bool is_unsigned_decimal(std::string_view text);
 
 }  // namespace sdk_core::vemar::models::stock

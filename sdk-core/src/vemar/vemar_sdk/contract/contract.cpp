@@ -167,11 +167,8 @@ Result<mc::ConditionOrderResult> condition_daytrade(const Sdk& sdk, const Accoun
                                                     std::optional<bool> fix_session) {
     if (auto ok = require_account_and_login(sdk, account, std::nullopt); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
-    // The closing price and the child's legs are sent as prices too: checked like every leg.
-    if (auto ok = mc::check(day_trade); !ok) return fail(std::move(ok.error()));
-    if (child_info) {
-        if (auto ok = mc::check(*child_info); !ok) return fail(std::move(ok.error()));
-    }
+    // Beyond the order check, only the Limit prices of the closing orders are examined, each just
+    // before its record is built, so that a fault of an earlier record is reported first.
     const std::string today = utils::format_date(
         utils::date_at_offset(std::chrono::system_clock::now(), utils::utc_plus_8), utils::DatePattern::Slashed);
     auto who = subscriber(sdk, account);
@@ -183,10 +180,12 @@ Result<mc::ConditionOrderResult> condition_daytrade(const Sdk& sdk, const Accoun
     if (child_info) {
         auto child = mc::to_child(*child_info);
         if (!child) return fail(std::move(child.error()));
+        if (auto ok = mc::check_limit_prices(*child_info); !ok) return fail(std::move(ok.error()));
         auto record = mc::new_tpsl(today, today, order, *who, *child, "1309");
         if (!record) return fail(std::move(record.error()));
         request["sO_C"] = record::to_json(*record);
     }
+    if (auto ok = mc::check_limit_price(day_trade); !ok) return fail(std::move(ok.error()));
     auto exit = mc::new_day_trade_exit(today, order, *who, day_trade);
     if (!exit) return fail(std::move(exit.error()));
     request["sO_DT"] = record::to_json(*exit);
