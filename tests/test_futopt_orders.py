@@ -380,6 +380,15 @@ def test_refused_price_changes_send_nothing(ft, price, order_type, new_type, mes
     assert ft.sim.calls() == []
 
 
+def test_a_price_that_is_not_finite_is_built_but_not_sent(ft):
+    change = ft.sdk.futopt.make_modify_price_obj(reported(ft), "nan")
+    assert (change.new_price, change.new_price_type) == ("nan", FutOptPriceType.Limit)
+    result = ft.sdk.futopt.modify_price(ft.futopt, change)
+    assert (result.is_success, result.message) == (
+        False, "Price should be numbers with up to 2 decimal places, input is nan")
+    assert ft.sim.calls("SetXBFTXOrd") == []
+
+
 @pytest.mark.parametrize("price", ["1e3", "-5", "1e-400"])
 def test_price_changes_take_exponent_and_sign(ft, price):
     change = ft.sdk.futopt.make_modify_price_obj(reported(ft), price)
