@@ -762,6 +762,43 @@ def test_order_calls_log_their_inputs(trader):
     ]
 
 
+def test_cancellations_log_the_order_steps_multiline(trader):
+    detail = {"tttp": 50, "tttm": "093100000", "ttov": 1000, "ttor": 25000, "ttva": 500, "ttra": 12750}
+    placed = read_order(trader, {**ORDER_ROW, "XBFTXSTTS": {"XBFTXSTTS": [detail]}})
+    stock = trader.sdk.stock
+    trader.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
+    trader.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER_ROW]}))
+
+    def calls():
+        assert stock.cancel_order(trader.stock, placed).is_success
+        assert stock.batch_cancel_order(trader.stock, [placed]).is_success
+
+    order_form = (
+        'OrderResult { function_type: 0, date: "20240105", seq_no: "00000001", branch_no: "6460", account: "26", '
+        'order_no: "x0001", asset_type: 1, market: "TAI", market_type: Common, stock_no: "2330", buy_sell: Buy, '
+        'price_type: Limit, price: 580.5, quantity: 2000, time_in_force: ROD, order_type: Stock, '
+        'is_pre_order: false, status: 10, after_price_type: None, after_price: None, unit: None, after_qty: 2000, '
+        'filled_qty: 0, filled_money: 0, before_qty: None, before_price: None, user_def: "mine", '
+        'last_time: "093015123", details: [\n'
+        '    OrderDetail {\n'
+        '        function_type: 50,\n'
+        '        modified_time: "093100000",\n'
+        '        before_qty: 1000,\n'
+        '        after_qty: 500,\n'
+        '        before_price: 25,\n'
+        '        after_price: 25.5,\n'
+        '        filled_money: 12750,\n'
+        '        status: None,\n'
+        '        err_msg: None,\n'
+        '    },\n'
+        '], error_message: None }')
+    records = trading.logged_during(trader, calls)
+    assert [r for r in records if r[2].startswith(("[cancel_order] ", "[batch cancel order] "))] == [
+        ("INFO", "client", f"[cancel_order] order={order_form}, is_async=false"),
+        ("INFO", "client", f"[batch cancel order] account={ACCOUNT_FORM}, order_array=[{order_form}]"),
+    ]
+
+
 def test_order_queries_log_their_lines(trader):
     from test_stock_accounting import account_form, log_lines_of
 

@@ -378,6 +378,46 @@ TEST(StockOrderResultRecord, OnlyTheRequiredMembers) {
     EXPECT_EQ(record::print_oneline(*with_nulls), record::print_oneline(*r));
 }
 
+// The one-line form, as the cancellation log lines show an order result, writes its steps in the
+// multi-line form.
+TEST(StockOrderResultRecord, OnelineFormWritesTheStepsMultiline) {
+    const std::string head =
+        "OrderResult { function_type: None, date: \"20240105\", seq_no: \"1\", branch_no: \"6460\", "
+        "account: \"26\", order_no: None, asset_type: None, market: None, market_type: UnSupported, "
+        "stock_no: None, buy_sell: None, price_type: None, price: None, quantity: None, time_in_force: None, "
+        "order_type: None, is_pre_order: false, status: None, after_price_type: None, after_price: None, "
+        "unit: None, after_qty: None, filled_qty: None, filled_money: None, before_qty: None, "
+        "before_price: None, user_def: None, last_time: \"\", details: ";
+    const std::string tail = ", error_message: None }";
+    const struct {
+        json steps;
+        std::string details;
+    } cases[] = {
+        {nullptr, "None"},
+        {json::array(), "[]"},
+        {json::parse(R"([{"tttp": 50, "tttm": "093100000", "ttov": 1000, "ttva": 500, "ttor": 25000,
+                          "ttra": 12750, "ttec": "E\"1"}])"),
+         "[\n"
+         "    OrderDetail {\n"
+         "        function_type: 50,\n"
+         "        modified_time: \"093100000\",\n"
+         "        before_qty: 1000,\n"
+         "        after_qty: 500,\n"
+         "        before_price: 25,\n"
+         "        after_price: 25.5,\n"
+         "        filled_money: 12750,\n"
+         "        status: None,\n"
+         "        err_msg: \"E\\\"1\",\n"
+         "    },\n"
+         "]"},
+    };
+    for (const auto& c : cases) {
+        auto r = stock::OrderResult::read(with(kStockOrderMinimal, "XBFTXSTTS", json{{"XBFTXSTTS", c.steps}}));
+        ASSERT_TRUE(r) << r.error().message;
+        EXPECT_EQ(record::print_oneline(*r), head + c.details + tail) << c.steps.dump();
+    }
+}
+
 TEST(StockOrderResultRecord, ReadErrorsAndArrayLengths) {
     const json full = as_array(kStockOrderBody, kStockOrderKeys);
     const std::string short_by = ", expected struct OrderResultHidden with 34 elements";

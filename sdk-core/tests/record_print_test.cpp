@@ -222,6 +222,101 @@ TEST(RecordPrint, CallerChoosesTheStyleOfTheWholePrint) {
     EXPECT_NE(some.find("opt_flag: Some(false)"), std::string::npos) << some;
 }
 
+// A record whose list of steps prints in the multi-line form even in its one-line form.
+struct Steps {
+    std::string txse;
+    std::optional<std::vector<Detail>> details;
+    std::optional<std::string> note;
+};
+constexpr auto record_table(of<Steps>) {
+    return describe("Steps", field("txse", &Steps::txse), field("details", &Steps::details, printed_multiline),
+                    field("note", &Steps::note));
+}
+struct StepsHolder {
+    std::vector<Steps> rows;
+    std::optional<Steps> last;
+};
+constexpr auto record_table(of<StepsHolder>) {
+    return describe("StepsHolder", field("rows", &StepsHolder::rows), field("last", &StepsHolder::last));
+}
+
+TEST(RecordPrint, MultilineFieldInsideTheOnelineForm) {
+    struct Case {
+        std::optional<std::vector<Detail>> details;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Steps { txse: \"1\", details: None, note: None }"},
+        {std::vector<Detail>{}, "Steps { txse: \"1\", details: [], note: None }"},
+        {std::vector<Detail>{{50, "t1"}, {std::nullopt, "t2"}},
+         "Steps { txse: \"1\", details: [\n"
+         "    OrderDetail {\n"
+         "        function_type: 50,\n"
+         "        modified_time: \"t1\",\n"
+         "    },\n"
+         "    OrderDetail {\n"
+         "        function_type: None,\n"
+         "        modified_time: \"t2\",\n"
+         "    },\n"
+         "], note: None }"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(print_oneline(Steps{"1", c.details, std::nullopt}), c.printed);
+    }
+}
+
+TEST(RecordPrint, MultilineFieldKeepsItsPlaceInOtherForms) {
+    const Steps steps{"1", std::vector<Detail>{{5, "t"}}, "n"};
+    // In the multi-line form it nests like any list.
+    EXPECT_EQ(print_multiline(steps),
+              "Steps {\n"
+              "    txse: \"1\",\n"
+              "    details: [\n"
+              "        OrderDetail {\n"
+              "            function_type: 5,\n"
+              "            modified_time: \"t\",\n"
+              "        },\n"
+              "    ],\n"
+              "    note: \"n\",\n"
+              "}");
+    // In a one-line list, and one-line inside a multi-line form, where its lines start from the
+    // indentation of the line the value opens on.
+    const StepsHolder holder{{steps}, steps};
+    EXPECT_EQ(print_oneline(holder),
+              "StepsHolder { rows: [Steps { txse: \"1\", details: [\n"
+              "    OrderDetail {\n"
+              "        function_type: 5,\n"
+              "        modified_time: \"t\",\n"
+              "    },\n"
+              "], note: \"n\" }], last: Steps { txse: \"1\", details: [\n"
+              "    OrderDetail {\n"
+              "        function_type: 5,\n"
+              "        modified_time: \"t\",\n"
+              "    },\n"
+              "], note: \"n\" } }");
+    EXPECT_EQ(print_multiline(holder),
+              "StepsHolder {\n"
+              "    rows: [\n"
+              "        Steps {\n"
+              "            txse: \"1\",\n"
+              "            details: [\n"
+              "                OrderDetail {\n"
+              "                    function_type: 5,\n"
+              "                    modified_time: \"t\",\n"
+              "                },\n"
+              "            ],\n"
+              "            note: \"n\",\n"
+              "        },\n"
+              "    ],\n"
+              "    last: Steps { txse: \"1\", details: [\n"
+              "        OrderDetail {\n"
+              "            function_type: 5,\n"
+              "            modified_time: \"t\",\n"
+              "        },\n"
+              "    ], note: \"n\" },\n"
+              "}");
+}
+
 TEST(RecordPrint, RecordWithoutFieldsIsItsName) {
     EXPECT_EQ(print_multiline(Nothing{}), "RecoverEvent");
     EXPECT_EQ(print_oneline(Nothing{}), "RecoverEvent");

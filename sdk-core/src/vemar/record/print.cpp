@@ -30,7 +30,9 @@ void Printer::record(const PrintPlan& plan, const void* value) {
             if (i != 0) out_ += ", ";
             out_ += plan.fields[i].name;
             out_ += ": ";
+            multiline_ = plan.fields[i].multiline;
             plan.fields[i].print(*this, value);
+            multiline_ = false;
         }
         out_ += " }";
     }

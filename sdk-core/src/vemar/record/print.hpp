@@ -12,6 +12,10 @@
 // style (RecordOptions). Shown bare, an optional float drops the fractional part of whole values
 // ("100") and never uses the exponent form, an optional boolean is True or False, and an optional
 // record is written in the one-line form.
+//
+// A field marked printed_multiline keeps the multi-line form inside a one-line print: its value
+// opens on the field's line and its inner lines are indented from the line the value starts on,
+// as the value printed on its own would be.
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +40,7 @@ using PrintFn = void (*)(Printer&, const void* record);
 struct PrintField {
     std::string_view name;
     PrintFn print;
+    bool multiline;
 };
 
 struct PrintPlan {
@@ -163,7 +168,8 @@ struct PrintPlanData {
 
     static constexpr auto fields = []<std::size_t... J>(std::index_sequence<J...>) {
         return std::array<PrintField, indices.size()>{
-            PrintField{get<indices[J]>(Tab.entries).name, &print_field<Tab, indices[J]>}...};
+            PrintField{get<indices[J]>(Tab.entries).name, &print_field<Tab, indices[J]>,
+                       get<indices[J]>(Tab.entries).printed_multiline}...};
     }(std::make_index_sequence<indices.size()>{});
 
     static constexpr PrintPlan plan{Tab.name, Tab.options.optionals, fields.data(), fields.size()};

@@ -85,6 +85,11 @@ inline constexpr NotOnWire not_on_wire{};
 struct NullIfAbsent {};
 inline constexpr NullIfAbsent null_if_absent{};
 
+// The field's value keeps the multi-line form inside the record's one-line form too (the steps of
+// a stock order result in the log lines of its cancellations).
+struct PrintedMultiline {};
+inline constexpr PrintedMultiline printed_multiline{};
+
 // ---------------------------------------------------------------------------------------------
 // Converters: how a field's JSON value becomes its member when the member's own type does not
 // say it. A converter is any class with `static std::expected<V, JsonError> read(const
@@ -149,6 +154,7 @@ struct Field {
     Presence presence = Presence::required;
     Wire wire = Wire::keyed;
     bool null_if_absent = false;
+    bool printed_multiline = false;
 
     constexpr std::string_view key() const { return keys.names[0]; }
 };
@@ -193,7 +199,8 @@ struct converter_of<First, Rest...> {
 template <class Opt>
 inline constexpr bool is_known_option_v =
     std::is_same_v<Opt, Keys> || std::is_same_v<Opt, Presence> || std::is_same_v<Opt, Flatten> ||
-    std::is_same_v<Opt, NotOnWire> || std::is_same_v<Opt, NullIfAbsent> || Converter<Opt>;
+    std::is_same_v<Opt, NotOnWire> || std::is_same_v<Opt, NullIfAbsent> || std::is_same_v<Opt, PrintedMultiline> ||
+    Converter<Opt>;
 
 // Called only from constant evaluation when a table is wrong: the compiler reports the call,
 // naming this function, at the offending declaration.
@@ -220,6 +227,10 @@ constexpr void apply_option(F& f, NotOnWire) {
 template <class F>
 constexpr void apply_option(F& f, NullIfAbsent) {
     f.null_if_absent = true;
+}
+template <class F>
+constexpr void apply_option(F& f, PrintedMultiline) {
+    f.printed_multiline = true;
 }
 template <class F, Converter C>
 constexpr void apply_option(F&, C) {}

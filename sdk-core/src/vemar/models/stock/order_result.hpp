@@ -270,7 +270,7 @@ constexpr auto record_table(record::of<OrderResult>) {
                     field("before_price", &R::before_price, not_on_wire),
                     field("user_def", &R::user_def, not_on_wire),
                     field("last_time", &R::last_time, not_on_wire),
-                    field("details", &R::details, not_on_wire),
+                    field("details", &R::details, not_on_wire, printed_multiline),
                     field("error_message", &R::error_message, not_on_wire));
 }
 
