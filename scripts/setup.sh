@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config openssl
-  libboost1.81-dev libssl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
+  libboost1.81-dev libssl-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev
 )
 

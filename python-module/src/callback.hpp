@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <variant>
 
 #include "binding/python.hpp"
 #include "util/channel.hpp"
@@ -19,7 +20,7 @@ namespace vemar_lyx::callback {
 
 // One slot per report kind, in kind order: on_order, on_order_changed, on_filled, on_futopt_order,
 // on_order_futopt_changed, on_futopt_filled, on_event.
-inline constexpr std::size_t kSlotCount = 7;
+inline constexpr std::size_t kSlotCount = std::variant_size_v<sdk_core::vemar::Report::Variant>;
 
 // The slots hold Python references, so the table is released only with the interpreter lock
 // held. The mutex is held only to read or swap a slot, never while Python code runs.

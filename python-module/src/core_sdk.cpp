@@ -35,8 +35,10 @@ PyObject* login_result(SessionLock& session, Result<Accounts>&& accounts) {
     return success_result(py_model::account_list(std::move(*accounts)));
 }
 
-void set(const CoreSdk& self, std::size_t slot, Ref callback) {
-    callback::set_slot(*self.callbacks, slot, std::move(callback));
+// The slot is the kind of the reports holding an `Item`, so it is called for those reports only.
+template <class Item>
+void set(const CoreSdk& self, Ref callback) {
+    callback::set_slot(*self.callbacks, Report::kind_of<Item>, std::move(callback));
 }
 
 }  // namespace
@@ -117,12 +119,14 @@ PyObject* recover_event_data(const CoreSdk& self) {
         with_session(*self.session, [](vemar_sdk::Sdk& sdk) { return vemar_sdk::recover_event_data(sdk); }));
 }
 
-void set_on_order(const CoreSdk& self, Ref callback) { set(self, 0, std::move(callback)); }
-void set_on_order_changed(const CoreSdk& self, Ref callback) { set(self, 1, std::move(callback)); }
-void set_on_filled(const CoreSdk& self, Ref callback) { set(self, 2, std::move(callback)); }
-void set_on_futopt_order(const CoreSdk& self, Ref callback) { set(self, 3, std::move(callback)); }
-void set_on_order_futopt_changed(const CoreSdk& self, Ref callback) { set(self, 4, std::move(callback)); }
-void set_on_futopt_filled(const CoreSdk& self, Ref callback) { set(self, 5, std::move(callback)); }
-void set_on_event(const CoreSdk& self, Ref callback) { set(self, 6, std::move(callback)); }
+void set_on_order(const CoreSdk& self, Ref callback) { set<Report::Order>(self, std::move(callback)); }
+void set_on_order_changed(const CoreSdk& self, Ref callback) { set<Report::OrderChanged>(self, std::move(callback)); }
+void set_on_filled(const CoreSdk& self, Ref callback) { set<Report::Filled>(self, std::move(callback)); }
+void set_on_futopt_order(const CoreSdk& self, Ref callback) { set<Report::FutOptOrder>(self, std::move(callback)); }
+void set_on_order_futopt_changed(const CoreSdk& self, Ref callback) {
+    set<Report::FutOptOrderChanged>(self, std::move(callback));
+}
+void set_on_futopt_filled(const CoreSdk& self, Ref callback) { set<Report::FutOptFilled>(self, std::move(callback)); }
+void set_on_event(const CoreSdk& self, Ref callback) { set<Report::Event>(self, std::move(callback)); }
 
 }  // namespace vemar_lyx

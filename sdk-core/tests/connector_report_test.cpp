@@ -1,7 +1,10 @@
-// Notification messages, session event texts and the wait line's debug form.
+// Notification messages, session event texts, report kinds and the wait line's debug form.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -82,6 +85,14 @@ TEST(ConnectorReportTest, SessionEventsHaveTheirTextsAndCodes) {
         EXPECT_EQ(c.event.code(), c.code);
     }
 }
+
+// The kind looked up by an alternative's type is where that alternative stands in the list, for
+// every alternative, so a slot chosen by type is the one a report of that alternative selects.
+template <std::size_t... Index>
+constexpr bool kinds_by_type_are_positions(std::index_sequence<Index...>) {
+    return ((Report::kind_of<std::variant_alternative_t<Index, Report::Variant>> == Index) && ...);
+}
+static_assert(kinds_by_type_are_positions(std::make_index_sequence<std::variant_size_v<Report::Variant>>{}));
 
 TEST(ConnectorReportTest, WaitLineCutsTheDebugFormByCharactersThenQuotes) {
     // 1,000 characters: a quote, a backslash and multi-byte characters among them.

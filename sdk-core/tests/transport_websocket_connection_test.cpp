@@ -210,8 +210,8 @@ TEST(TransportWebsocketConnection, HostileFramesEndTheConnectionInOrder) {
 }
 
 TEST(TransportWebsocketConnection, AMessageHasNoSizeLimit) {
-    const std::size_t size = std::size_t{17} << 20;
-    TestServer server([size](ServerConnection& peer) {
+    constexpr std::size_t size = std::size_t{17} << 20;
+    TestServer server([](ServerConnection& peer) {
         peer.read_request();
         peer.accept();
         peer.send(std::string(size, 'x'), true);

@@ -7,7 +7,7 @@
 // A method is a plain function whose first parameter is the class's value and whose other
 // parameters are the converted arguments, in the order of its text signature:
 //
-//   CustomReturn place_order(const StockSession& self, Account account, Order order, bool unblock);
+//   PyObject* place_order(const Stock& self, py_model::Account account, py_model::Order py_order, bool unblock);
 //   method<&place_order, "place_order($self, account, py_order, unblock=None)">("Place an order...")
 //
 // The entry binds the call's arguments to the signature's names, takes a shared borrow of self,

@@ -20,8 +20,6 @@
 
 namespace sdk_core::transport {
 
-// Bounds on the waits of a connection, so that neither a silent server nor a stuck socket can
-// hold a caller forever.
 // Takes what a connection delivers. Called on the connection's I/O thread only, one call at a
 // time, items in the order they arose; it must not block, since the socket waits meanwhile. The
 // read side and the ping schedule each hold the sink while they run.
@@ -37,6 +35,8 @@ public:
     virtual void quiet() = 0;
 };
 
+// Bounds on the waits of a connection, so that neither a silent server nor a stuck socket can
+// hold a caller forever.
 struct ConnectionTimeouts {
     // TCP connection, TLS and the WebSocket handshake together, redirects included.
     std::chrono::milliseconds open{std::chrono::seconds(10)};

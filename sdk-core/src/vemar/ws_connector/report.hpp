@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -37,7 +38,7 @@ void append_body(std::string& out, const ReceivedText& received);
 
 // An order or fill notification as the I/O thread routes it: its body checked but not read. The
 // consumer of the report reads it into the message and the record (`read_report`), so that the
-// I/O thread only reads and routes.
+// I/O thread only reads and routes. `Kind` tells apart the notifications that share a record type.
 template <class Record, int Kind>
 struct Notified {
     std::shared_ptr<const ReceivedText> received;  // empty once read
@@ -45,6 +46,20 @@ struct Notified {
     // Present once read. Held apart so that a report stays small on its way through the channel.
     std::unique_ptr<Record> record;
 };
+
+namespace detail {
+
+// The index of `T` among the alternatives of a variant that holds it exactly once.
+template <class T, class... Alternatives>
+consteval std::size_t alternative_index(std::type_identity<std::variant<Alternatives...>>) {
+    static_assert((std::size_t{std::is_same_v<T, Alternatives>} + ...) == 1, "not exactly one such alternative");
+    constexpr bool same[] = {std::is_same_v<T, Alternatives>...};
+    std::size_t index = 0;
+    while (!same[index]) ++index;
+    return index;
+}
+
+}  // namespace detail
 
 struct Report {
     using Order = Notified<models::stock::OrderResult, 0>;
@@ -59,6 +74,11 @@ struct Report {
 
     // The alternative's index is the report's kind.
     using Variant = std::variant<Order, OrderChanged, Filled, FutOptOrder, FutOptOrderChanged, FutOptFilled, Event>;
+
+    // The kind of the reports holding an `Item`, found by type so that whatever is chosen by kind
+    // for an alternative follows it wherever it stands in the list.
+    template <class Item>
+    static constexpr std::size_t kind_of = detail::alternative_index<Item>(std::type_identity<Variant>{});
 
     std::size_t kind() const { return value.index(); }
 
