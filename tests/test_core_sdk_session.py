@@ -15,6 +15,7 @@ import time
 import pytest
 
 import vemar_lyx
+from child_output import SAY, finish, read_until
 from collector import Collector
 from sim import Reply, wire
 
@@ -195,12 +196,9 @@ def test_calls_of_one_session_from_many_threads(sim, make_cert):
 
 # --- child processes: release, exit, logs ------------------------------------------------------------------
 
-CHILD_PRELUDE = """
-import gc, os, sys, threading, time
+CHILD_PRELUDE = SAY + """
+import gc, sys, threading, time
 import vemar_lyx
-
-def say(text):
-    os.write(1, ("\\n@@" + text + "\\n").encode())
 
 url, cert_path, cert_pass = sys.argv[1:4]
 """
@@ -210,34 +208,6 @@ def start_child(tmp_path, sim, cert, body):
     code = CHILD_PRELUDE + textwrap.dedent(body)
     return subprocess.Popen([sys.executable, "-c", code, sim.url, cert.path, cert.password], cwd=tmp_path,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-
-def read_until(child, marker):
-    """Lines of the child's output up to its marker line "@@<marker>"."""
-    seen = []
-    for raw in child.stdout:
-        line = raw.decode(errors="replace").rstrip("\n")
-        seen.append(line)
-        if line == "@@" + marker:
-            return seen
-    raise AssertionError(f"the child ended before {marker!r}: {seen[-20:]}\n{child.stderr.read().decode()}")
-
-
-def finish(child, timeout=60):
-    """Waits for the child's end: its exit status and the rest of its output. A child that does not
-    end in time is killed and fails the test."""
-    child.stdin.close()
-    rest = {}
-    readers = [threading.Thread(target=lambda name=name: rest.update({name: getattr(child, name).read()}))
-               for name in ("stdout", "stderr")]
-    for reader in readers:
-        reader.start()
-    for reader in readers:
-        reader.join(timeout)
-    if any(reader.is_alive() for reader in readers):
-        child.kill()
-        raise AssertionError("the child process did not end")
-    return child.wait(timeout), rest["stdout"].decode(errors="replace"), rest["stderr"].decode(errors="replace")
 
 
 def push_orders(sim, child):

@@ -15,6 +15,7 @@ import time
 
 import pytest
 
+from child_output import SAY, finish, read_until
 from collector import Collector
 from sim import wire
 
@@ -65,7 +66,7 @@ def test_a_frame_announcing_two_to_the_forty_bytes_ends_the_connection_in_order(
 
 def start_child(tmp_path, sim, cert, body: str) -> subprocess.Popen:
     """Runs `body` in a fresh interpreter whose working directory is `tmp_path`, `sdk` logged in."""
-    code = textwrap.dedent("""
+    code = SAY + textwrap.dedent("""
         import glob, sys, threading
         import vemar_lyx
         url, cert_path, cert_pass = sys.argv[1:4]
@@ -74,15 +75,6 @@ def start_child(tmp_path, sim, cert, body: str) -> subprocess.Popen:
     """) + textwrap.dedent(body)
     return subprocess.Popen([sys.executable, "-c", code, sim.url, cert.path, cert.password], cwd=tmp_path,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-
-def read_until(child, marker: str) -> list[str]:
-    seen = []
-    for raw in child.stdout:
-        seen.append(raw.decode(errors="replace").rstrip("\n"))
-        if seen[-1] == "@@" + marker:
-            return seen
-    raise AssertionError(f"the child ended before {marker!r}: {seen[-20:]}\n{child.stderr.read().decode()}")
 
 
 def program_messages(data: bytes) -> list[tuple[str, str]]:
@@ -115,7 +107,7 @@ def test_every_line_of_a_burst_is_written_in_order_by_logout_and_by_exit(tmp_pat
             if len(got) == {BURST}:
                 done.set()
         sdk.set_on_order(on_order)
-        print("@@ready", flush=True)
+        say("ready")
         assert done.wait(60)
         assert got == [str(n) for n in range({BURST})]
     """ + ("""
@@ -128,8 +120,8 @@ def test_every_line_of_a_burst_is_written_in_order_by_logout_and_by_exit(tmp_pat
     texts = [wire.notification_text("XBFTXORD", stock_order(str(n))) for n in range(BURST)]
     for text in texts:
         sim.push(text)
-    out, err = child.communicate(timeout=90)
-    assert child.returncode == 0, err.decode(errors="replace")
+    code, out, err = finish(child, timeout=90)
+    assert code == 0, err
 
     # Bodies are logged as the system writes JSON: compact, keys in order.
     bodies = [json.dumps(stock_order(str(n)), separators=(",", ":"), sort_keys=True) for n in range(BURST)]
@@ -138,7 +130,7 @@ def test_every_line_of_a_burst_is_written_in_order_by_logout_and_by_exit(tmp_pat
     program = program_messages(log_file(tmp_path, "program.log"))
     assert [m for _, m in program if m in received] == received
     assert [m for m in plain_messages(log_file(tmp_path, "notify.log").decode()) if m in notified] == notified
-    console = plain_messages("\n".join(before) + "\n" + out.decode(errors="replace"))
+    console = plain_messages("\n".join(before) + "\n" + out)
     assert [m for m in console if m in received or m in notified] == [
         line for pair in zip(received, notified) for line in pair]
     # The console holds every record, the program log every one but the notify lines, both in
