@@ -29,7 +29,11 @@ TEST(NumberText, OnlyFiniteValuesAreNumbers) {
         {"." + many_nines, true}, {"1e99999999999999999999", false}, {"1e-99999999999999999999", true},
         {"abc", false},          {"", false},
     };
-    for (const auto& [text, finite] : cases) EXPECT_EQ(is_finite_number(text), finite) << text;
+    for (const auto& [text, finite] : cases) {
+        EXPECT_EQ(is_finite_number(text), finite) << text;
+        // Outside the grammar a text is neither.
+        EXPECT_EQ(is_non_finite_number(text), !finite && is_float_text(text)) << text;
+    }
 }
 
 }  // namespace

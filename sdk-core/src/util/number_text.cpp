@@ -52,6 +52,18 @@ std::int64_t leading_power(std::string_view text) {
     return power;
 }
 
+// Whether a text of the floating-point grammar reads as a finite double.
+bool reads_as_finite(std::string_view text) {
+    // The reader takes a leading minus but not a plus; the sign plays no part in finiteness.
+    if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc{}) return std::isfinite(value);
+    // Out of range both ways: beyond the largest double is an overflow, below the smallest reads
+    // as 0.
+    return error == std::errc::result_out_of_range && leading_power(text) < 0;
+}
+
 }  // namespace
 
 bool is_float_text(std::string_view text) {
@@ -78,16 +90,8 @@ bool is_float_text(std::string_view text) {
     return i == text.size();
 }
 
-bool is_finite_number(std::string_view text) {
-    if (!is_float_text(text)) return false;
-    // The reader takes a leading minus but not a plus; the sign plays no part in finiteness.
-    if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc{}) return std::isfinite(value);
-    // Out of range both ways: beyond the largest double is an overflow, below the smallest reads
-    // as 0.
-    return error == std::errc::result_out_of_range && leading_power(text) < 0;
-}
+bool is_finite_number(std::string_view text) { return is_float_text(text) && reads_as_finite(text); }
+
+bool is_non_finite_number(std::string_view text) { return is_float_text(text) && !reads_as_finite(text); }
 
 }  // namespace sdk_core::util

@@ -22,4 +22,8 @@ bool is_float_text(std::string_view text);
 // outside the grammar is not finite.
 bool is_finite_number(std::string_view text);
 
+// True when a text of the floating-point grammar does not read as a finite double: NaN, the
+// infinities and an overflow. A text outside the grammar is no such number.
+bool is_non_finite_number(std::string_view text);
+
 }  // namespace sdk_core::util

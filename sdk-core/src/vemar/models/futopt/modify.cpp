@@ -41,7 +41,7 @@ std::expected<void, OrderParamError> FutOptModifyPrice::check() const {
     if (!new_price_type) {
         if (!new_price) return std::unexpected(OrderParamError::ModifyPriceParamError{});
         // Passed to the server unread, but never as a number that is not finite.
-        if (util::is_float_text(*new_price) && !util::is_finite_number(*new_price)) {
+        if (util::is_non_finite_number(*new_price)) {
             return std::unexpected(OrderParamError::PriceFormatError{*new_price});
         }
         return {};
