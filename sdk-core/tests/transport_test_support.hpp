@@ -420,10 +420,11 @@ public:
         return out;
     }
 
-    // Waits up to ten seconds for a line of `target` with `message`, among the lines after the
-    // first `skipped` of that target.
+    // Waits up to thirty seconds for a line of `target` with `message`, among the lines after the
+    // first `skipped` of that target. The bound only ends a failing test: an instrumented build on
+    // a loaded two-core machine once took more than ten for a ping schedule of one-second ticks.
     bool wait_for(std::string_view target, std::string_view message, std::size_t skipped = 0) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             const std::vector<LogLine> written = lines(target);
             for (std::size_t i = skipped; i < written.size(); ++i) {
