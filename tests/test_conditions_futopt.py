@@ -172,6 +172,16 @@ def test_refusals(trader, changes, message):
     assert trader.sim.calls("AtxXBFTXORD") == []
 
 
+def trail(trader, symbol="TXFD4", price="17000"):
+    return trader.sdk.futopt.trail_profit(trader.futopt, START_S, END_S, SS.Full, v.FutOptTrailOrder(
+        symbol, price, v.Direction.Up, 3, BS.Buy, 2, PT.Limit, 5, TIF.ROD, OT.Close))
+
+
+def legs(tp_target=None, sl_target=None):
+    return v.FutOptTPSLWrapper(SS.Full, tp=tp_target and v.FutOptTPSLOrder(tp_target, TIF.ROD, PT.Market, OT.Close),
+                               sl=sl_target and v.FutOptTPSLOrder(sl_target, TIF.ROD, PT.Market, OT.Close))
+
+
 @pytest.mark.parametrize("call, parameter", [
     (lambda t: place(t, condition=cond("TXFD4,MP,1")), "symbol"),
     (lambda t: place(t, condition=cond(value="17000,2")), "trigger_value"),
@@ -182,14 +192,48 @@ def test_refusals(trader, changes, message):
                                              v.SplitDescription(v.TimeSliceOrderType.Type1, 10, 3, "090000,1"),
                                              order()),
      "start_time"),
-    (lambda t: t.sdk.futopt.trail_profit(t.futopt, START_S, END_S, SS.Full, v.FutOptTrailOrder(
-        "TXFD4,UT", "17000", v.Direction.Up, 3, BS.Buy, 2, PT.Limit, 5, TIF.ROD, OT.Close)), "symbol"),
+    (lambda t: trail(t, symbol="TXFD4,UT"), "symbol"),
+    (lambda t: trail(t, symbol="TXFD4;X"), "symbol"),
 ])
 def test_separators_in_spliced_texts_are_refused(trader, call, parameter):
     result = call(trader)
     assert (result.is_success, result.message, result.data) == (
         False, f"Parameter {parameter} error, please check document", None)
     assert trader.sim.calls() == []
+
+
+def refused(parameter):
+    return f"Parameter {parameter} error, please check document"
+
+
+# Numbers the service reads from a text are never infinite, as written.
+@pytest.mark.parametrize("call, message", [
+    (lambda t: place(t, condition=cond(value="inf")), refused("trigger_value")),
+    (lambda t: place(t, condition=cond(value="5e400", trigger=TC.TotalQuantity)), refused("trigger_value")),
+    # Finite as given, beyond a double once written in hundredths.
+    (lambda t: place(t, condition=cond(value="9" * 308)), refused("trigger_value")),
+    (lambda t: t.sdk.futopt.multi_condition(t.futopt, START_S, END_S, SS.Full, [cond(), cond(value=" -Infinity")],
+                                            order()),
+     refused("trigger_value")),
+    (lambda t: place(t, child_info=legs(tp_target="NaN")), refused("target_price")),
+    (lambda t: place(t, child_info=legs(tp_target="17100", sl_target="INF")), refused("target_price")),
+    (lambda t: place(t, child_info=legs(sl_target="9" * 308)), refused("target_price")),
+    (lambda t: t.sdk.futopt.time_slice_order(t.futopt, START_S, END_S, SS.Full,
+                                             v.SplitDescription(v.TimeSliceOrderType.Type1, 10, 3, "1e400"), order()),
+     refused("start_time")),
+    (lambda t: trail(t, price="9" * 308), "Price should be numbers with up to 2 decimal places, input is " + "9" * 308),
+])
+def test_numbers_that_are_not_finite_are_refused(trader, call, message):
+    result = call(trader)
+    assert (result.is_success, result.message, result.data) == (False, message, None)
+    assert trader.sim.calls() == []
+
+
+def test_a_value_that_is_no_number_is_sent_as_given(trader):
+    script_placed(trader)
+    ok(place(trader, condition=cond(value="abc"), child_info=legs(tp_target="abc")))
+    request = json.loads(sent(trader)["request"])
+    assert (request["sO_P"]["sc1"], request["sO_C"]["sc1"]) == (f"F,{TXF},MP,abc,1", f"F,{TXF},MP,abc,1")
 
 
 def test_a_price_with_more_decimals_is_cut(trader):

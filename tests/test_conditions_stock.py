@@ -389,9 +389,9 @@ def time_slice(trader, start_time):
     return trader.sdk.stock.time_slice_order(trader.stock, START_S, END_S, SS.Full, split, order())
 
 
-def trail(trader, symbol):
+def trail(trader, symbol="AB12", price="1"):
     return trader.sdk.stock.trail_profit(trader.stock, START_S, END_S, SS.Full, v.TrailOrder(
-        symbol, "1", v.Direction.Up, 5, BS.Buy, 1000, CPT.Limit, 0, TIF.ROD, COT.Stock))
+        symbol, price, v.Direction.Up, 5, BS.Buy, 1000, CPT.Limit, 0, TIF.ROD, COT.Stock))
 
 
 def stop(trader, stop_conditions, second=None):
@@ -420,6 +420,8 @@ def stop(trader, stop_conditions, second=None):
     (lambda t: time_slice(t, "090000,1"), "start_time"),
     (lambda t: trail(t, "AB12,U"), "symbol"),
     (lambda t: trail(t, "AB12?1"), "symbol"),
+    # The trailing text sits where ";" starts another condition.
+    (lambda t: trail(t, "AB12;X"), "symbol"),
     (lambda t: day_trade(t, v.ConditionDayTrade("130000,1", False, CPT.Market)), "day_trade_end_time"),
     (lambda t: day_trade(t, v.ConditionDayTrade("130000", False, CPT.Market), condition=cond(value="1,2")),
      "trigger_value"),
@@ -436,11 +438,85 @@ def test_separators_in_spliced_texts_are_refused(trader, call, parameter):
     (cond(value="1000", trigger=TC.TotalQuantity), "T,2330,TQ,1000,1"),
     # A condition on the time of day does not write its symbol.
     (cond("2330,MP,1", "090000", TC.Time, TT.Scheduled), "N,TIME,TT,090000,1"),
+    # Finite numbers in any form, as the largest price whose hundredths a double still holds.
+    (cond(value="1e3"), "T,2330,MP,1e3,1"),
+    (cond(value="9" * 306), "T,2330,MP," + "9" * 306 + "00,1"),
 ])
 def test_values_without_separators_are_sent_as_before(trader, condition, sc1):
     script_placed(trader)
     ok_guid(place(trader, condition=condition))
     assert sent(trader) == w.body("Subscribe", w.contract(START_S, END_S, "1301", "0", sc1=sc1, si1=w.stock_item()))
+
+
+# Numbers the service reads from a text are never infinite, as written
+
+def legs(tp_target=None, sl_target=None):
+    return v.TPSLWrapper(SS.Full, tp=tp_target and v.TPSLOrder(tp_target, TIF.ROD, CPT.Market, COT.Stock),
+                         sl=sl_target and v.TPSLOrder(sl_target, TIF.ROD, CPT.Market, COT.Stock))
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda t: place(t, condition=cond(value="inf")), refused("trigger_value")),
+    (lambda t: place(t, condition=cond(value="nan")), refused("trigger_value")),
+    (lambda t: place(t, condition=cond(value="1e400", trigger=TC.TotalQuantity)), refused("trigger_value")),
+    (lambda t: place(t, condition=cond(value=" -Infinity", kind=TT.Scheduled, trigger=TC.Time)),
+     refused("trigger_value")),
+    # Finite as given, beyond a double once written in hundredths.
+    (lambda t: place(t, condition=cond(value="9" * 308)), refused("trigger_value")),
+    (lambda t: t.sdk.stock.multi_condition(t.stock, START_S, END_S, SS.Full, [cond(), cond(value="nan(1)")],
+                                           order()),
+     refused("trigger_value")),
+    (lambda t: place(t, child_info=legs(tp_target="NaN")), refused("target_price")),
+    (lambda t: place(t, child_info=legs(sl_target="INF")), refused("target_price")),
+    (lambda t: place(t, child_info=legs(tp_target="600", sl_target="9" * 308)), refused("target_price")),
+    (lambda t: stop(t, [cond(value="0x1p2000")]), refused("trigger_value")),
+    (lambda t: stop(t, [cond()], [cond(value="-inf")]), refused("trigger_value")),
+    (lambda t: day_trade(t, v.ConditionDayTrade("130000", False, CPT.Market), condition=cond(value="inf ")),
+     refused("trigger_value")),
+    (lambda t: day_trade(t, v.ConditionDayTrade("130000", False, CPT.Market), legs(sl_target="1e999")),
+     refused("target_price")),
+    # Times are read as numbers too.
+    (lambda t: day_trade(t, v.ConditionDayTrade("inf", False, CPT.Market)), refused("day_trade_end_time")),
+    (lambda t: time_slice(t, "nan"), refused("start_time")),
+    (lambda t: trail(t, price="9" * 400),
+     "Price should be numbers with up to 2 decimal places, input is " + "9" * 400),
+])
+def test_numbers_that_are_not_finite_are_refused(trader, call, message):
+    result = call(trader)
+    assert (result.is_success, result.message, result.data) == (False, message, None)
+    assert trader.sim.calls() == []
+
+
+def test_a_target_that_is_no_number_is_sent_as_given(trader):
+    script_placed(trader)
+    ok_guid(place(trader, child_info=legs(tp_target="abc", sl_target="9" * 306)))
+    child = json.loads(sent(trader)["request"])["sO_C"]
+    assert (child["sc1"], child["sc2"]) == ("T,2330,MP,abc,1", "T,2330,MP," + "9" * 306 + "00,2")
+
+
+# A take-profit/stop-loss child reports the fault its steps reach first: both leg items (in a day
+# trade, each leg's price, then its time in force), then both leg texts.
+@pytest.mark.parametrize("call, message", [
+    (lambda t: place(t, child_info=v.TPSLWrapper(
+        SS.Full, tp=v.TPSLOrder("600,1", TIF.ROD, CPT.Market, COT.Stock),
+        sl=v.TPSLOrder("500", TIF.UnSupported, CPT.Market, COT.Stock))),
+     "No UnSupported or UnDefined type"),
+    (lambda t: day_trade(t, v.ConditionDayTrade("132000", False, CPT.Market), v.TPSLWrapper(
+        SS.Full, tp=v.TPSLOrder("600", TIF.UnSupported, CPT.Market, COT.Stock),
+        sl=v.TPSLOrder("500", TIF.ROD, CPT.Limit, COT.Stock, price="abc"))),
+     "No UnSupported or UnDefined type"),
+    (lambda t: day_trade(t, v.ConditionDayTrade("132000", False, CPT.Market), v.TPSLWrapper(
+        SS.Full, tp=v.TPSLOrder("600", TIF.UnSupported, CPT.Limit, COT.Stock, price="abc"))),
+     "Price should be numbers with up to 2 decimal places, input is abc"),
+    (lambda t: day_trade(t, v.ConditionDayTrade("132000", False, CPT.Market), v.TPSLWrapper(
+        SS.Full, tp=v.TPSLOrder("inf", TIF.ROD, CPT.Market, COT.Stock),
+        sl=v.TPSLOrder("500", TIF.ROD, CPT.Limit, COT.Stock))),
+     "PriceType 是 Limit 的時候, price 要有值"),
+])
+def test_a_child_reports_the_fault_its_steps_reach_first(trader, call, message):
+    result = call(trader)
+    assert (result.is_success, result.message, result.data) == (False, message, None)
+    assert trader.sim.calls() == []
 
 
 def test_largest_price_that_fits_is_sent(trader):

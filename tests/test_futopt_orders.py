@@ -389,6 +389,35 @@ def test_a_price_that_is_not_finite_is_built_but_not_sent(ft):
     assert ft.sim.calls("SetXBFTXOrd") == []
 
 
+# Without a new price type the price is passed on unread: refused only where a lenient reader
+# (blanks trimmed, hexadecimal, "nan(...)") would take it as a number that is not finite.
+@pytest.mark.parametrize("price", [" inf", "inf ", "1e400 ", "nan(1)", "0x1p2000", "-NAN", "\t-Infinity\n",
+                                   " " + "9" * 400, "inf\x00x"])
+def test_unread_prices_that_read_as_not_finite_are_refused(ft, price):
+    change = ft.sdk.futopt.make_modify_price_obj(reported(ft), "1")
+    change.new_price, change.new_price_type = price, None
+    for result in (ft.sdk.futopt.modify_price(ft.futopt, change),
+                   ft.sdk.futopt.batch_modify_price(ft.futopt, [change])):
+        assert (result.is_success, result.message, result.data) == (
+            False, "Price should be numbers with up to 2 decimal places, input is " + price, None)
+    assert ft.sim.calls() == []
+
+
+@pytest.mark.parametrize("price", ["abc", "1e3", "-5", "1e-400"])
+def test_unread_prices_that_are_no_number_or_finite_are_sent_as_written(ft, price):
+    change = ft.sdk.futopt.make_modify_price_obj(reported(ft), "1")
+    change.new_price, change.new_price_type = price, None
+    ft.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
+    ft.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER_ROW]}))
+    assert ft.sdk.futopt.modify_price(ft.futopt, change).is_success
+    assert ft.sdk.futopt.batch_modify_price(ft.futopt, [change]).is_success
+    [single] = sent(ft, "SetXBFTXOrd")
+    [batch] = sent(ft, "BatXBFTXOrd")
+    assert single == {**ACCOUNT_KEYS, "_oxtp": "15", "txse": "00001", "comm": "A0001", "date": "20250601",
+                      "asty": "1", "symb": "FITX", "ttra": price}
+    assert batch == {**ACCOUNT_KEYS, "_oxtp": "15", "date": TODAY, "lino1": "1", "txse1": "00001", "ttra1": price}
+
+
 @pytest.mark.parametrize("price", ["1e3", "-5", "1e-400"])
 def test_price_changes_take_exponent_and_sign(ft, price):
     change = ft.sdk.futopt.make_modify_price_obj(reported(ft), price)

@@ -264,6 +264,47 @@ def test_price_change_checks_refuse_before_sending(trader, fields, message):
     assert trader.sim.calls("SetXBFTXOrd") == []
 
 
+# A price change without a new price type passes its price on unread: refused only where a lenient
+# reader (blanks trimmed, hexadecimal, "nan(...)") would take it as a number that is not finite.
+UNREAD_NOT_FINITE = [" inf", "inf ", "1e400 ", "nan(1)", "0x1p2000", "-NAN", "\t-Infinity\n", " " + "9" * 400,
+                     "inf\x00x"]
+
+
+def unread_change(trader, price):
+    change = trader.sdk.stock.make_modify_price_obj(read_order(trader), "1")
+    change.new_price, change.new_price_type = price, None
+    return change
+
+
+@pytest.mark.parametrize("price", UNREAD_NOT_FINITE)
+def test_unread_prices_that_read_as_not_finite_are_refused(trader, price):
+    change = unread_change(trader, price)
+    for result in (trader.sdk.stock.modify_price(trader.stock, change),
+                   trader.sdk.stock.batch_modify_price(trader.stock, [change])):
+        assert (result.is_success, result.message, result.data) == (
+            False, "Price should be numbers with up to 2 decimal places, input is " + price, None)
+    assert trader.sim.calls() == []
+
+
+@pytest.mark.parametrize("price", ["abc", "1e3", "-5", "1e-400"])
+def test_unread_prices_that_are_no_number_or_finite_are_sent_as_written(trader, price):
+    change = unread_change(trader, price)
+    common = dict(txse="00000001", comm="x0001", date="20240105", asty="1", symb="2330")
+    for action, code, expected in [
+        (lambda: trader.sdk.stock.modify_price(trader.stock, change), "SetXBFTXOrd",
+         order_body(_oxtp="15", ttra=price, **common)),
+        (lambda: trader.sdk.stock.batch_modify_price(trader.stock, [change]), "BatXBFTXOrd",
+         order_body(**BATCH_FIXED, _oxtp="15", txse1="00000001", ttra1=price)),
+    ]:
+        trader.sim.clear()
+        trader.sim.script("SetXBFTXOrd", wire.ok_body(XBFTXORD=ORDER_ROW))
+        trader.sim.script("BatXBFTXOrd", wire.ok_body(XBFTXORDS={"XBFTXORDS": [ORDER_ROW]}))
+        result = action()
+        assert result.is_success, result.message
+        [call] = trader.sim.calls(code)
+        assert_sent(trader, call, code, expected)
+
+
 def test_futopt_account_is_refused_everywhere(trader):
     placed = read_order(trader)
     stock, account = trader.sdk.stock, trader.futopt

@@ -164,7 +164,9 @@ def unsigned(body: dict[str, Any]) -> dict[str, Any]:
 _markers = itertools.count(1)
 
 
-CONNECTION_TARGETS = "sdk_core::transport::"
+# A session that an earlier test logged out ends its ping schedule a tick later, from its own
+# thread, in the middle of whatever a later test is calling.
+PING_STOP = ("INFO", "sdk_core::transport::websocket_connection", "====stop ping pong schedule====")
 
 
 def logged_during(trader: Trader, call: Callable[[], Any]) -> list[tuple[str, str, str]]:
@@ -172,9 +174,9 @@ def logged_during(trader: Trader, call: Callable[[], Any]) -> list[tuple[str, st
     order. The logger writes from a thread of its own, in order, so the records are those between
     two marker lines logged before and after: a settlement query refused for its account, which
     sends nothing. Read from the file rather than standard output, which the test harness empties
-    while the writer may be writing to it. The connection's own lines are left out: they come from
-    its threads, and a session that an earlier test logged out ends its ping schedule a tick later,
-    in the middle of whatever this test is calling."""
+    while the writer may be writing to it. The one line of an earlier session that can fall in
+    between, the end of its ping schedule, is left out; every other line stays, the connection's
+    warnings and errors included."""
     log = ProgramLog()
     n = next(_markers)
     start, end = f'range="before-{n}"', f'range="after-{n}"'
@@ -185,7 +187,7 @@ def logged_during(trader: Trader, call: Callable[[], Any]) -> list[tuple[str, st
     messages = [m for _, _, m in records]
     first = next(k for k, m in enumerate(messages) if m.endswith(start))
     last = next(k for k, m in enumerate(messages) if m.endswith(end))
-    return [r for r in records[first + 1:last] if not r[1].startswith(CONNECTION_TARGETS)]
+    return [r for r in records[first + 1:last] if tuple(r) != PING_STOP]
 
 
 ELAPSED = re.compile(r"[0-9.]+(ns|µs|ms|s)")

@@ -87,6 +87,9 @@ TEST(RecordFields, FieldDescriptionHoldsKeysPresenceAndWire) {
     static_assert(get<2>(t.entries).key() == "date" && get<2>(t.entries).presence == Presence::required);
     static_assert(get<3>(t.entries).wire == Wire::none);
     static_assert(get<4>(t.entries).presence == Presence::defaulted);
+    // A nested record is described by its own table.
+    static_assert(table<Detail>.name == "OrderDetail");
+    static_assert(get<0>(table<Detail>.entries).key() == "modified_time");
     SUCCEED();
 }
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "util/decimal.hpp"
+#include "util/number_text.hpp"
 #include "vemar/models/contract/checks.hpp"
 #include "vemar/models/contract/contract_symbol.hpp"
 #include "vemar/models/utils/dates.hpp"
@@ -55,40 +55,47 @@ bool is_price_trigger(TriggerContent trigger) {
            trigger == TriggerContent::MatchedPrice;
 }
 
+// The value field of a condition text: a decimal price trigger in hundredths, anything else as given.
+std::string written_value(const Condition& condition) {
+    if (condition.market_type != TradingType::Scheduled && is_price_trigger(condition.trigger)) {
+        if (auto hundredths = condition_hundredths(condition.trigger_value)) return std::move(*hundredths);
+    }
+    return condition.trigger_value;
+}
+
 std::string text_of(const Condition& condition, std::string_view market_letter, std::string_view symbol) {
-    std::string value = condition.trigger_value;
     std::string_view letter = "N";
     std::string place = "TIME";
     if (condition.market_type != TradingType::Scheduled) {
-        if (is_price_trigger(condition.trigger)) {
-            if (auto number = util::Decimal::parse(condition.trigger_value)) {
-                value = number->scaled(2).rounded(util::Rounding::HalfEven).to_string();
-            }
-        }
         letter = constants::condition_text_letter(condition.market_type, market_letter);
         place = std::string(symbol);
     }
     std::string text;
     text.append(letter).append(",").append(place).append(",");
-    text.append(request_code(condition.trigger)).append(",").append(value).append(",");
+    text.append(request_code(condition.trigger)).append(",").append(written_value(condition)).append(",");
     text.append(request_code(condition.comparison));
     return text;
 }
 
-// The texts of a condition that reach its condition text: the symbol, unless the time is watched,
-// and the value.
-Result<void> check_spliced_fields(const Condition& condition) {
+// What of a condition reaches its condition text, as the service will read it: the symbol (unless
+// the time is watched) and the value, without separators, and the value not a number that is not
+// finite once written. `value_parameter` names the value as the caller gave it.
+Result<void> check_written_fields(const Condition& condition, std::string_view value_parameter) {
     if (condition.market_type != TradingType::Scheduled) {
         if (auto ok = check_spliced(condition.symbol, kConditionSeparators, "symbol"); !ok) return ok;
     }
-    return check_spliced(condition.trigger_value, kConditionSeparators, "trigger_value");
+    if (auto ok = check_spliced(condition.trigger_value, kConditionSeparators, value_parameter); !ok) return ok;
+    if (util::is_non_finite_number(written_value(condition))) {
+        return fail(OrderParamError::ParamError{std::string(value_parameter)});
+    }
+    return {};
 }
 
 template <class Order>
 Result<std::string> joined_texts(const std::vector<Condition>& conditions, const Order& order) {
     std::string text;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
-        if (auto ok = check_spliced_fields(conditions[i]); !ok) return fail(std::move(ok.error()));
+        if (auto ok = check_written_fields(conditions[i], "trigger_value"); !ok) return fail(std::move(ok.error()));
         if (i > 0) text += ';';
         text += condition_text(conditions[i], order);
     }
@@ -211,18 +218,18 @@ Condition leg_condition(const std::string& symbol, BSAction side, const std::str
 // The condition text of one leg, which carries the order's symbol and the leg's target.
 template <class Order, class Leg>
 Result<std::string> leg_text(const Order& order, const Leg& leg, bool take_profit) {
-    if (auto ok = check_spliced(order.symbol, kConditionSeparators, "symbol"); !ok) return fail(std::move(ok.error()));
-    if (auto ok = check_spliced(leg.target_price, kConditionSeparators, "target_price"); !ok) {
-        return fail(std::move(ok.error()));
-    }
-    return condition_text(leg_condition(order.symbol, order.buy_sell, leg.target_price, leg.trigger, take_profit),
-                          order);
+    const Condition condition = leg_condition(order.symbol, order.buy_sell, leg.target_price, leg.trigger, take_profit);
+    if (auto ok = check_written_fields(condition, "target_price"); !ok) return fail(std::move(ok.error()));
+    return condition_text(condition, order);
 }
 
 template <class Order, class Leg>
 Result<OrderContent> leg_item(const OrderContent& condition_item, const Order& order, const Leg& leg,
                               const Child<Leg>& child, const Subscriber& who) {
     OrderContent item = condition_item;
+    // The placements that check the child have examined this price already; a day-trade child's
+    // leg meets the same rule here, at its price step.
+    if (auto ok = check_limit_price(leg); !ok) return fail(std::move(ok.error()));
     auto price = price_hundredths(leg.price_type, leg.price, "0");
     if (!price) return fail(std::move(price.error()));
     item.price = *price;
@@ -254,20 +261,25 @@ Result<ContractOrder> tpsl_record(const std::string& start, const std::string& e
     if (!condition_item) return fail(std::move(condition_item.error()));
     ContractOrder record =
         contract_header(start, child.end_date.value_or(end), child.stop_sign, who, std::string(order_kind_no), "1");
+    // Both items before either text, so a fault of an item is reported before one of a text.
     if (child.tp) {
         auto item = leg_item(*condition_item, order, *child.tp, child, who);
         if (!item) return fail(std::move(item.error()));
-        auto text = leg_text(order, *child.tp, true);
-        if (!text) return fail(std::move(text.error()));
         record.si1 = std::move(*item);
-        record.sc1 = std::move(*text);
     }
     if (child.sl) {
         auto item = leg_item(*condition_item, order, *child.sl, child, who);
         if (!item) return fail(std::move(item.error()));
+        record.si2 = std::move(*item);
+    }
+    if (child.tp) {
+        auto text = leg_text(order, *child.tp, true);
+        if (!text) return fail(std::move(text.error()));
+        record.sc1 = std::move(*text);
+    }
+    if (child.sl) {
         auto text = leg_text(order, *child.sl, false);
         if (!text) return fail(std::move(text.error()));
-        record.si2 = std::move(*item);
         record.sc2 = std::move(*text);
     }
     return record;
@@ -306,14 +318,12 @@ Condition time_condition(std::string value) {
 // The condition text of a time of day given by the caller as `parameter`.
 template <class Order>
 Result<std::string> time_text(const std::string& time, std::string_view parameter, const Order& order) {
-    if (auto ok = check_spliced(time, kConditionSeparators, parameter); !ok) return fail(std::move(ok.error()));
-    return condition_text(time_condition(time), order);
+    const Condition condition = time_condition(time);
+    if (auto ok = check_written_fields(condition, parameter); !ok) return fail(std::move(ok.error()));
+    return condition_text(condition, order);
 }
 
-std::string hundredths_text(const std::string& price) {
-    const auto number = util::Decimal::parse(price);
-    return number ? number->scaled(2).rounded(util::Rounding::HalfEven).to_string() : "0";
-}
+std::string hundredths_text(const std::string& price) { return condition_hundredths(price).value_or("0"); }
 
 template <class Trail>
 Result<OrderContent> trail_item(const Trail& order, const Subscriber& who) {

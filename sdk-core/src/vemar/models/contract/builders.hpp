@@ -5,6 +5,12 @@
 // run after the checks (checks.hpp) and after the placement has normalized its dates; they keep
 // no state and send nothing. Where stocks and futures and options differ, overloads on the order
 // record choose the form.
+//
+// A record builder that splices a text from Python into a condition text refuses it with
+// `ParamError` ("Parameter <name> error, please check document") when it holds a separator of that
+// text (`check_spliced`), and refuses a condition value, leg target or time of day that is written
+// as a number that is not finite; each builder below names the texts it refuses so. A text that is
+// no number at all is written as given.
 
 #include <optional>
 #include <string>
@@ -57,7 +63,9 @@ std::string order_kind_no(const std::vector<Condition>& conditions, const Condit
 std::string order_kind_no(const std::vector<Condition>& conditions, const FutOptConditionOrder& order);
 
 // A single- or multi-condition order: MultiConditionSymbolError when the conditions name
-// different symbols; a night-market futures and options order may not watch the time.
+// different symbols; a night-market futures and options order may not watch the time. Refuses each
+// condition's `symbol` (unless it watches the time) and `trigger_value` as spliced texts, and a
+// `trigger_value` written as a number that is not finite.
 Result<ContractOrder> new_condition(const std::string& start, const std::string& end, constants::StopSign stop_sign,
                                     const std::vector<Condition>& conditions, const ConditionOrder& order,
                                     const Subscriber& who);
@@ -65,7 +73,10 @@ Result<ContractOrder> new_condition(const std::string& start, const std::string&
                                     const std::vector<Condition>& conditions, const FutOptConditionOrder& order,
                                     const Subscriber& who);
 
-// The take-profit/stop-loss child of an order, under the parent's `order_kind_no`.
+// The take-profit/stop-loss child of an order, under the parent's `order_kind_no`: both leg items
+// (each its `Limit` price as `check_limit_price`, then its time in force, then the rest), then both
+// leg texts, which refuse the order's `symbol` and the leg's `target_price` as spliced texts and a
+// `target_price` written as a number that is not finite.
 Result<ContractOrder> new_tpsl(const std::string& start, const std::string& end, const ConditionOrder& order,
                                const Subscriber& who, const Child<TPSLOrder>& child, std::string_view order_kind_no);
 Result<ContractOrder> new_tpsl(const std::string& start, const std::string& end, const FutOptConditionOrder& order,
@@ -74,6 +85,7 @@ Result<ContractOrder> new_tpsl(const std::string& start, const std::string& end,
 
 // A stop order: the parent of the entry conditions ("1310"), and the stop record of the stop
 // conditions, whose item notifies "C", at level "2", with the second stop conditions when given.
+// Every condition's texts are refused as `new_condition` refuses them.
 Result<ContractOrder> new_stop(const std::string& start, const std::string& end, constants::StopSign stop_sign,
                                const std::vector<Condition>& conditions, const ConditionOrder& order,
                                const Subscriber& who);
@@ -86,6 +98,8 @@ Result<ContractOrder> new_stop_exit(const std::string& start, const std::string&
 SplitDescription split_to_wire(const SplitDescription& description, const ConditionOrder& order);
 SplitDescription split_to_wire(const SplitDescription& description, const FutOptConditionOrder& order);
 
+// A time-slice order: refuses the description's `start_time`, when it is written (methods Type1 to
+// Type3), as a spliced text and as a number that is not finite.
 Result<ContractOrder> new_time_slice(const std::string& start, const std::string& end, constants::StopSign stop_sign,
                                      const SplitDescription& description, const ConditionOrder& order,
                                      const Subscriber& who);
@@ -93,16 +107,22 @@ Result<ContractOrder> new_time_slice(const std::string& start, const std::string
                                      const SplitDescription& description, const FutOptConditionOrder& order,
                                      const Subscriber& who);
 
+// The trailing text: symbol, price in hundredths, percentage or tick number, direction. Its price
+// is judged by the trailing check (checks.hpp), before the dates.
 std::string trail_text(const trail::TrailOrder& order);
 std::string trail_text(const trail::FutOptTrailOrder& order);
 
+// A trailing order: refuses its `symbol` when it holds a separator of the trailing text.
 Result<ContractOrder> new_trail(const std::string& start, const std::string& end, constants::StopSign stop_sign,
                                 const trail::TrailOrder& order, const Subscriber& who);
 Result<ContractOrder> new_trail(const std::string& start, const std::string& end, constants::StopSign stop_sign,
                                 const trail::FutOptTrailOrder& order, const Subscriber& who);
 
-// The three records of a day-trade order, all dated `today`: the parent with its conditions, the
-// closing order at the day-trade end time, and the closing order of the fixing session.
+// The three records of a day-trade order, all dated `today`: the parent with its conditions (their
+// texts refused as `new_condition` refuses them), the closing order at the day-trade end time
+// (refusing `day_trade_end_time` as a spliced text and as a number that is not finite), and the
+// closing order of the fixing session. The closing item's `Limit` price is examined by the
+// placement (`check_limit_price`) before the closing record is built.
 Result<ContractOrder> new_day_trade_parent(const std::string& today, const std::string& end_time,
                                            constants::StopSign stop_sign, const std::vector<Condition>& conditions,
                                            const ConditionOrder& order, const Subscriber& who, bool auto_cancel);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "util/decimal.hpp"
+#include "util/number_text.hpp"
 
 namespace sdk_core::vemar::models::contract {
 namespace {
@@ -74,6 +75,14 @@ Result<void> check_order_price(bool limit, const std::optional<std::string>& pri
         return fail(OrderParamError::PriceFormatError{*price});
     }
     return {};
+}
+
+// A trailing price: a decimal text whose hundredths, as the trailing text writes them, read as a
+// finite number.
+bool valid_trail_price(const std::string& price, bool two_decimals) {
+    if (!valid_price_text(price, two_decimals)) return false;
+    const auto written = condition_hundredths(price);
+    return written && !util::is_non_finite_number(*written);
 }
 
 }  // namespace
@@ -168,7 +177,7 @@ Result<void> check(const SplitDescription& description) {
 }
 
 Result<void> check(const trail::TrailOrder& order) {
-    if (!valid_price_text(order.price, true)) return fail(OrderParamError::PriceFormatError{order.price});
+    if (!valid_trail_price(order.price, true)) return fail(OrderParamError::PriceFormatError{order.price});
     if (auto ok = check_side_and_time(order.buy_sell, order.time_in_force); !ok) return ok;
     // The trail text carries the percentage in hundredths as a signed 32-bit number.
     constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::max() / 100;
@@ -178,7 +187,7 @@ Result<void> check(const trail::TrailOrder& order) {
 
 Result<void> check(const trail::FutOptTrailOrder& order) {
     using constants::FutOptConditionPriceType;
-    if (!valid_price_text(order.price, false)) return fail(OrderParamError::PriceFormatError{order.price});
+    if (!valid_trail_price(order.price, false)) return fail(OrderParamError::PriceFormatError{order.price});
     if (order.price_type == FutOptConditionPriceType::Market || order.price_type == FutOptConditionPriceType::LimitUp ||
         order.price_type == FutOptConditionPriceType::LimitDown) {
         return fail(ContractOrderError::WrongTPSLPriceType{});
@@ -190,12 +199,16 @@ Result<void> check_limit_price(const ConditionDayTrade& day_trade) {
     return check_closing_price(day_trade.price_type, day_trade.price, true);
 }
 
-Result<void> check_limit_prices(const TPSLWrapper& child) {
-    for (const std::optional<TPSLOrder>* leg : {&child.tp, &child.sl}) {
-        if (!*leg) continue;
-        if (auto ok = check_closing_price((*leg)->price_type, (*leg)->price, true); !ok) return ok;
-    }
-    return {};
+Result<void> check_limit_price(const TPSLOrder& leg) { return check_closing_price(leg.price_type, leg.price, true); }
+
+Result<void> check_limit_price(const FutOptTPSLOrder& leg) {
+    return check_closing_price(leg.price_type, leg.price, false);
+}
+
+std::optional<std::string> condition_hundredths(std::string_view text) {
+    const auto number = util::Decimal::parse(text);
+    if (!number) return std::nullopt;
+    return number->scaled(2).rounded(util::Rounding::HalfEven).to_string();
 }
 
 Result<void> check_spliced(std::string_view text, std::string_view separators, std::string_view parameter) {

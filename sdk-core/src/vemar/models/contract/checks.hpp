@@ -12,7 +12,9 @@
 // The builders splice texts from Python into the service's comma-joined condition texts; a
 // separator inside one would shift every field after it, and the signed request would say
 // something else than the caller meant. `check_spliced` refuses such a text, for every builder
-// that splices one.
+// that splices one. The value of a condition text, and the price of a trailing text, is read by
+// the service as a number: one that a lenient reader takes as not finite (an infinite trigger
+// holds at once) is refused as well, judged as it is written, after its scaling to hundredths.
 
 #include <cstdint>
 #include <optional>
@@ -50,15 +52,22 @@ Result<void> check(const FutOptTPSLWrapper& child);
 Result<void> check(const SplitDescription& description);
 Result<void> check(const trail::TrailOrder& order);
 Result<void> check(const trail::FutOptTrailOrder& order);
-// The `Limit` prices of a day-trade order, its closing price and its child's legs: present, with
-// at most two decimals and fitting the wire; other prices are not sent and not examined.
+// A `Limit` price as it is sent, of a day-trade closing order or of a take-profit/stop-loss leg:
+// present, in the text form of its market (stock prices with at most two decimals) and fitting the
+// wire; other prices are not sent and not examined.
 Result<void> check_limit_price(const ConditionDayTrade& day_trade);
-Result<void> check_limit_prices(const TPSLWrapper& child);
+Result<void> check_limit_price(const TPSLOrder& leg);
+Result<void> check_limit_price(const FutOptTPSLOrder& leg);
+
+// A decimal text as condition and trailing texts write it: times 100, ties to the even neighbour,
+// in plain decimal ("1.245" gives "124"); nothing for a text that is not a decimal number.
+std::optional<std::string> condition_hundredths(std::string_view text);
 
 // The separators of the texts the builders splice: the fields of a condition text are joined by
-// ",", several conditions by ";"; a trailing text also joins its price and step by "?".
+// ",", several conditions by ";"; a trailing text also joins its price and step by "?", and sits
+// in the same condition field, where ";" would start another condition.
 inline constexpr std::string_view kConditionSeparators = ",;";
-inline constexpr std::string_view kTrailSeparators = ",?";
+inline constexpr std::string_view kTrailSeparators = ",;?";
 
 // A text spliced into a joined field holds none of its separators, else `ParamError` naming the
 // parameter it came from ("Parameter symbol error, please check document").

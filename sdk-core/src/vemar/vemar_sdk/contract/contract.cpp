@@ -167,8 +167,12 @@ Result<mc::ConditionOrderResult> condition_daytrade(const Sdk& sdk, const Accoun
                                                     std::optional<bool> fix_session) {
     if (auto ok = require_account_and_login(sdk, account, std::nullopt); !ok) return fail(std::move(ok.error()));
     if (auto ok = mc::check(order); !ok) return fail(std::move(ok.error()));
-    // Beyond the order check, only the Limit prices of the closing orders are examined, each just
-    // before its record is built, so that a fault of an earlier record is reported first.
+    // Beyond the order check, only the Limit prices of the closing orders are examined: the child's
+    // legs at the price step of each leg's item, the closing price just before its record, so that
+    // a fault of an earlier record or step is reported first. The builders refuse, besides, a
+    // separator in a text they splice into a condition text (each condition's symbol and value, the
+    // order's symbol and each leg's target in the child, the day-trade end time), and such a value,
+    // target or end time that is written as a number that is not finite.
     const std::string today = utils::format_date(
         utils::date_at_offset(std::chrono::system_clock::now(), utils::utc_plus_8), utils::DatePattern::Slashed);
     auto who = subscriber(sdk, account);
@@ -180,7 +184,6 @@ Result<mc::ConditionOrderResult> condition_daytrade(const Sdk& sdk, const Accoun
     if (child_info) {
         auto child = mc::to_child(*child_info);
         if (!child) return fail(std::move(child.error()));
-        if (auto ok = mc::check_limit_prices(*child_info); !ok) return fail(std::move(ok.error()));
         auto record = mc::new_tpsl(today, today, order, *who, *child, "1309");
         if (!record) return fail(std::move(record.error()));
         request["sO_C"] = record::to_json(*record);
