@@ -77,27 +77,34 @@ std::string text_of(const Condition& condition, std::string_view market_letter, 
     return text;
 }
 
-// What of a condition reaches its condition text, as the service will read it: the symbol (unless
-// the time is watched) and the value, without separators, and the value not a number that is not
-// finite once written. `value_parameter` names the value as the caller gave it.
-Result<void> check_written_fields(const Condition& condition, std::string_view value_parameter) {
+// The condition text of a condition from Python, refused where it would say something else than
+// the caller meant: the symbol (unless the time is watched) and the value may not hold a separator,
+// and the value may not be a number that is not finite once written. `value_parameter` names the
+// value as the caller gave it.
+template <class Order>
+Result<std::string> checked_text(const Condition& condition, const Order& order, std::string_view value_parameter) {
     if (condition.market_type != TradingType::Scheduled) {
-        if (auto ok = check_spliced(condition.symbol, kConditionSeparators, "symbol"); !ok) return ok;
+        if (auto ok = check_spliced(condition.symbol, kConditionSeparators, "symbol"); !ok) {
+            return fail(std::move(ok.error()));
+        }
     }
-    if (auto ok = check_spliced(condition.trigger_value, kConditionSeparators, value_parameter); !ok) return ok;
+    if (auto ok = check_spliced(condition.trigger_value, kConditionSeparators, value_parameter); !ok) {
+        return fail(std::move(ok.error()));
+    }
     if (util::is_non_finite_number(written_value(condition))) {
         return fail(OrderParamError::ParamError{std::string(value_parameter)});
     }
-    return {};
+    return condition_text(condition, order);
 }
 
 template <class Order>
 Result<std::string> joined_texts(const std::vector<Condition>& conditions, const Order& order) {
     std::string text;
     for (std::size_t i = 0; i < conditions.size(); ++i) {
-        if (auto ok = check_written_fields(conditions[i], "trigger_value"); !ok) return fail(std::move(ok.error()));
+        auto one = checked_text(conditions[i], order, "trigger_value");
+        if (!one) return one;
         if (i > 0) text += ';';
-        text += condition_text(conditions[i], order);
+        text += *one;
     }
     return text;
 }
@@ -218,9 +225,8 @@ Condition leg_condition(const std::string& symbol, BSAction side, const std::str
 // The condition text of one leg, which carries the order's symbol and the leg's target.
 template <class Order, class Leg>
 Result<std::string> leg_text(const Order& order, const Leg& leg, bool take_profit) {
-    const Condition condition = leg_condition(order.symbol, order.buy_sell, leg.target_price, leg.trigger, take_profit);
-    if (auto ok = check_written_fields(condition, "target_price"); !ok) return fail(std::move(ok.error()));
-    return condition_text(condition, order);
+    return checked_text(leg_condition(order.symbol, order.buy_sell, leg.target_price, leg.trigger, take_profit), order,
+                        "target_price");
 }
 
 template <class Order, class Leg>
@@ -318,9 +324,7 @@ Condition time_condition(std::string value) {
 // The condition text of a time of day given by the caller as `parameter`.
 template <class Order>
 Result<std::string> time_text(const std::string& time, std::string_view parameter, const Order& order) {
-    const Condition condition = time_condition(time);
-    if (auto ok = check_written_fields(condition, parameter); !ok) return fail(std::move(ok.error()));
-    return condition_text(condition, order);
+    return checked_text(time_condition(time), order, parameter);
 }
 
 std::string hundredths_text(const std::string& price) { return condition_hundredths(price).value_or("0"); }
